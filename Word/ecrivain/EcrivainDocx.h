@@ -21,6 +21,7 @@
 // writer (EcrivainDocx*.cpp) and its tests.
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FinSection.h"
+#include "Word/modele/IndexStyles.h"
 #include "Word/modele/Revision.h"
 #include "platform/text/AttributedString.h"
 
@@ -35,6 +36,7 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -54,6 +56,14 @@ QByteArray ecrire(const DocumentTexte &document);
 // The same bytes, for the moment given (time stamps of the entries and
 // docProps/core.xml).
 QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant);
+// What one write did, counted as it goes (tests, benchmarks): a bound on work shows in it.
+struct Statistiques {
+    qint64 stylesParcourus = 0; // styles climbed up chains of styles based on each other
+};
+QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant, Statistiques &statistiques);
+// Throws what ecrire would throw for the document's parts past the reader's bounds
+// (CodeDocx::NonRelisible), without making the archive: whether the document can be saved.
+void verifier(const DocumentTexte &document);
 // Builds the bytes and writes them to the file whole or not at all (AtomicFile: the
 // bytes checked on the disk, then the file replaced; left as it was on failure). Throws ErreurWord of domain
 // "Fichier" (code: the QFileDevice error, description "le fichier n’a pas pu être
@@ -173,6 +183,7 @@ struct Texte {
     bool masque = false;           // hidden text
     QString effets;                // run-property elements kept as read (AttributsVL::effetsGardes)
     QString gardees;               // w:rtl and w:cs kept as read (AttributsVL::proprietesSegment)
+    QString gardeesFin;            // w:eastAsianLayout kept as read (the same), after the emphasis mark
     QString changement;            // its tracked formatting change kept as read (w:rPrChange, its id
                                    // the writer's: see Redaction::numeroterRevisions)
     bool operator==(const Texte &) const = default;
@@ -235,7 +246,7 @@ struct Segment {
     ImageConserveePtr image;                   // a picture's drawing as it came
     std::shared_ptr<const Signets> signets;    // the bookmarks it lies in
     std::optional<int> noteFin;                // an endnote's call or mark
-    EquationConserveePtr equation;             // a kept equation shown by these characters
+    PassageConservePtr passage;                // a kept passage shown by these characters
     ControleConservePtr controle;              // the innermost content control around it
 };
 
@@ -246,8 +257,14 @@ bool finitParUnParagraphe(QStringView xml);
 std::vector<const ControleConserve *> chaineControles(const ControleConserve *c,
                                                       std::initializer_list<ControleConserve::Niveau> niveaux);
 
+// The characters `chaine` of the range `plage` of a text as they are written: a space that
+// stands for a line feed or carriage return of the file (AttributsVL::finDeLigneGardee) gives
+// that character back.
+QString avecFinsDeLigne(const AttributedString &texte, Range plage, QString chaine);
 // Text elements of a string (w:t or w:delText, tabs, breaks, symbols).
 QString texteDeSegment(QStringView texte, bool supprime, bool secours);
+// A comment's reference run.
+QString referenceCommentaire(int id);
 // End of a comment range and its reference run.
 QString finCommentaire(int id);
 // The XML with each tracked-change id left to the writer (kept properties: XmlConserve's mark
@@ -363,8 +380,9 @@ public:
     Redaction(const Redaction &) = delete;
     Redaction &operator=(const Redaction &) = delete;
 
-    // Runs every step and returns the package bytes.
-    QByteArray generer(const QDateTime &maintenant);
+    // Runs every step and returns the package bytes; with `verifierSeulement`, stops once the
+    // parts are checked against the reader's bounds (and returns nothing).
+    QByteArray generer(const QDateTime &maintenant, bool verifierSeulement = false);
 
     // Fields, in the order of the writer's description.
     DocumentTexte doc;
@@ -387,6 +405,8 @@ public:
     DefStyle base = baseFixe();
     std::optional<int> commentaireOuvert;
     std::vector<int> commentairesEcrits;
+    // The comments written at a point (Commentaire::point) rather than around their passage.
+    QHash<int, Commentaire::Point> commentairesAuPoint;
     qint64 idRevision = 1; // 64 bits: a comment identifier of INT_MAX still gives a next one
     QMap<int, std::vector<ObjetFlottant>> objetsParParagraphe;
     int dernierParagraphe = -1;
@@ -466,6 +486,10 @@ public:
     // Runs.
     std::vector<Segment> segments(const AttributedString &texte, Range plage, const Contexte &contexte,
                                   bool garderMarques = false) const;
+    // The same segments handed one after the other to `faire` as each is complete: a paragraph
+    // of a million runs never holds them all at once.
+    void pourChaqueSegment(const AttributedString &texte, Range plage, const Contexte &contexte, bool garderMarques,
+                           const std::function<void(const Segment &)> &faire) const;
     // The runs of a paragraph; its first `sautes` characters (page breaks written as
     // a page break before the paragraph) are left out.
     QString ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
@@ -649,9 +673,10 @@ private:
                                              QSet<QString> &enCours) const;
     void releverParagraphes(const std::optional<AttributedString> &texte, const QString &styleParDefaut,
                             QHash<QString, std::vector<std::pair<Texte, int>>> &histogramme);
-    // Document styles whose link to their parent closes a loop of parents: walking
-    // the chain of each style in document order, the link into the first repeated
-    // style is cut. Such a style is written, and defined, without parent.
+    // Document styles whose link to their parent closes a loop of parents (walking the
+    // chain of each style in document order, the link into the first repeated style is
+    // cut), or would make a chain of more than IndexStyles::ChaineMax styles. Such a style
+    // is written, and defined, without parent.
     void couperBoucles();
     bool parentCoupe(const QString &id) const { return m_parentsCoupes.contains(id); }
     QSet<QString> m_parentsCoupes;
@@ -673,7 +698,13 @@ private:
     // A new w:num numbering G's list again from valeur at that level, which G's items then
     // refer to.
     void nouvelleReprise(GroupeListe &G, int niveau, int valeur);
-    QHash<QString, std::optional<StyleDocument::Numerotation>> m_numerotationsDesStyles;
+    // The document's styles by id (the first of an id counts), with their chains and the
+    // numbering each gives its paragraphs, worked out once for each.
+    IndexStyles m_indexStyles;
+
+public:
+    // The work done so far (see Statistiques).
+    Statistiques statistiques() const;
 };
 
 } // namespace EcrivainDocx

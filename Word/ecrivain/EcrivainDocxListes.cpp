@@ -258,24 +258,7 @@ GroupeListePtr Redaction::nouveauGroupe(const TextListPtr &racine, const QString
 
 std::optional<StyleDocument::Numerotation> Redaction::numerotationDuStyle(const QString &id)
 {
-    if (const auto deja = m_numerotationsDesStyles.constFind(id); deja != m_numerotationsDesStyles.constEnd())
-        return *deja;
-    std::optional<StyleDocument::Numerotation> trouvee;
-    QSet<QString> vus;
-    for (std::optional<QString> courant = id; courant && !vus.contains(*courant);) {
-        vus.insert(*courant);
-        const auto s = std::find_if(doc.styles.cbegin(), doc.styles.cend(),
-                                    [&](const StyleDocument &d) { return d.id == *courant; });
-        if (s == doc.styles.cend())
-            break;
-        if (s->numerotation) {
-            trouvee = s->numerotation;
-            break;
-        }
-        courant = s->parent;
-    }
-    m_numerotationsDesStyles.insert(id, trouvee);
-    return trouvee;
+    return m_indexStyles.numerotation(id);
 }
 
 void Redaction::grouperStylesNumerotes()

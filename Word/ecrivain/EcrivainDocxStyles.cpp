@@ -329,25 +329,41 @@ std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QSt
 
 void Redaction::couperBoucles()
 {
-    // A style reached from a style already walked needs no new walk: its chain is
-    // known to end (or was cut) already.
-    QSet<QString> termines;
+    // How many styles stand above each style on its chain once cut (0: a root), known for
+    // every style whose chain was walked: a style reached from one of them needs no new walk.
+    QHash<QString, int> profondeurs;
     for (const StyleDocument &depart : doc.styles) {
-        QSet<QString> chemin;
-        QString id = depart.id;
-        while (!termines.contains(id) && !chemin.contains(id)) {
-            chemin.insert(id);
+        std::vector<QString> chemin;
+        QSet<QString> surChemin;
+        int auDessus = -1; // the depth of the style above the walk's last one (-1: that one is a root)
+        for (QString id = depart.id;;) {
+            if (const auto connue = profondeurs.constFind(id); connue != profondeurs.constEnd()) {
+                auDessus = *connue;
+                break;
+            }
+            chemin.push_back(id);
+            surChemin.insert(id);
             const auto it = stylesDocument.find(id);
             if (it == stylesDocument.end() || !it->second.parent || parentCoupe(id))
                 break;
             const QString &parent = *it->second.parent;
-            if (chemin.contains(parent)) {
+            if (surChemin.contains(parent)) {
                 m_parentsCoupes.insert(id);
                 break;
             }
             id = parent;
         }
-        termines.unite(chemin);
+        // Down the walk: a style that would make its chain longer than a reader takes one
+        // (IndexStyles::ChaineMax styles) starts a chain of its own.
+        for (auto it = chemin.rbegin(); it != chemin.rend(); ++it) {
+            int profondeur = auDessus + 1;
+            if (profondeur >= IndexStyles::ChaineMax) {
+                m_parentsCoupes.insert(*it);
+                profondeur = 0;
+            }
+            profondeurs.insert(*it, profondeur);
+            auDessus = profondeur;
+        }
     }
 }
 
@@ -503,13 +519,12 @@ QString Redaction::numerotationStyle(const StyleDocument &s) const
         return QString();
     if (!s.numerotation->liste)
         return QStringLiteral("<w:numPr><w:numId w:val=\"0\"/></w:numPr>");
-    const auto g = std::find_if(groupes.cbegin(), groupes.cend(), [&](const GroupeListePtr &g) {
-        return g && g->racine == s.numerotation->liste;
-    });
-    if (g == groupes.cend())
+    // The list's own group (the first made for it; the others number it again).
+    const GroupeListePtr g = m_groupesParRacine.value(s.numerotation->liste.get());
+    if (!g)
         return QString();
     return QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(std::clamp(s.numerotation->niveau, 0, 8))
-        + QLatin1String("\"/><w:numId w:val=\"") + QString::number((*g)->numId) + QLatin1String("\"/></w:numPr>");
+        + QLatin1String("\"/><w:numId w:val=\"") + QString::number(g->numId) + QLatin1String("\"/></w:numPr>");
 }
 
 QString Redaction::xmlDefStyle(const DefStyle &def) const

@@ -446,8 +446,16 @@ private:
     double m_largeurCorps = 595.3 - 144;
     qint64 m_travail = 0;
     qint64 m_cellules = 0;
-    // Counts one step of work; false once the reading must stop.
-    bool travailler() { return ++m_travail <= TravailMax && m_cellules <= CellulesMax && !m_sortie.tronque(); }
+    // Counts one step of work; false once the reading must stop (what is left is not read).
+    bool travailler()
+    {
+        if (++m_travail <= TravailMax && m_cellules <= CellulesMax && !m_sortie.tronque())
+            return true;
+        m_coupe = true;
+        return false;
+    }
+    bool m_coupe = false;       // the reading stopped at its bounds before the end
+    bool m_tropProfond = false; // content nested past ProfondeurMax was skipped
     AttributsDocument m_attributsDocument;
     ConstructeurTexte m_sortie;
 };
@@ -653,13 +661,19 @@ TexteAttribueLu Lecture::lire()
     TexteAttribueLu lu;
     lu.texte = m_sortie.resultat();
     lu.attributs = m_attributsDocument;
+    if (m_tropProfond)
+        lu.remarques << LecteurSimplifie::remarqueTropProfond();
+    if (m_coupe || m_sortie.tronque())
+        lu.remarques << LecteurSimplifie::remarqueTropLong();
     return lu;
 }
 
 void Lecture::blocs(Element conteneur, const Contexte &c, PlaceListe *place)
 {
-    if (c.profondeur >= ProfondeurMax)
+    if (c.profondeur >= ProfondeurMax) {
+        m_tropProfond = true;
         return;
+    }
     Contexte dedans = c;
     dedans.profondeur = c.profondeur + 1;
     for (Element e : enfants(conteneur)) {
@@ -767,8 +781,10 @@ void Lecture::texte(const QString &t, const Attributes &a, Espaces &espaces)
 
 void Lecture::enLigne(Element e, const PropsTexte &props, Espaces &espaces, int profondeur)
 {
-    if (profondeur >= ProfondeurMax)
+    if (profondeur >= ProfondeurMax) {
+        m_tropProfond = true;
         return;
+    }
     // Inline content that is not text of the paragraph.
     static const char *const Ignores[] = {
         "note", "annotation", "annotation-end", "frame", "custom-shape", "rect", "line", "ellipse",
@@ -841,8 +857,10 @@ void Lecture::listeRacine(Element l, const Contexte &c)
 
 void Lecture::liste(Element l, const Contexte &c, InstanceListe &instance, int niveau)
 {
-    if (c.profondeur >= ProfondeurMax)
+    if (c.profondeur >= ProfondeurMax) {
+        m_tropProfond = true;
         return;
+    }
     Contexte dedans = c;
     dedans.profondeur = c.profondeur + 1;
     for (Element item : enfants(l)) {

@@ -14,7 +14,8 @@
 // Bounds: parts larger than TaillePartieMax count as missing; element nesting is followed
 // down to docx::ProfondeurMax; a parent chain stops at a style already met or after
 // ChaineMax links; tables keep ColonnesMax columns and LignesMax rows (repeated rows and
-// columns included).
+// columns included). Content nested deeper, and the end of a document past the reader's
+// bounds of work and length, are left out with their remark (TexteAttribueLu::remarques).
 #include "Word/import/LecteurSimplifie.h"
 
 #include <QByteArray>

@@ -133,6 +133,7 @@ private:
     std::vector<Groupe> pile;
     Groupe g;
     bool fini = false;
+    bool tropProfond = false;    // a group nested past ProfondeurMax was skipped
     int aSauter = 0;             // fallback characters of \uN still to skip
     QByteArray enAttente;        // text bytes not yet decoded
 
@@ -167,6 +168,7 @@ TexteAttribueLu Analyse::lire()
             ++i;
             if (int(pile.size()) >= LecteurRtf::ProfondeurMax) {
                 i = finDuGroupe(i);
+                tropProfond = true;
                 continue;
             }
             pile.push_back(g);
@@ -212,6 +214,10 @@ TexteAttribueLu Analyse::lire()
 
     TexteAttribueLu lu;
     lu.texte = sortie.resultat();
+    if (tropProfond)
+        lu.remarques << LecteurSimplifie::remarqueTropProfond();
+    if (sortie.tronque())
+        lu.remarques << LecteurSimplifie::remarqueTropLong();
     const auto points = [](qint64 twips) { return double(twips) / UnitesDocx::TwipsParPoint; };
     if (paperw || paperh)
         lu.attributs.taillePapier = QSizeF(points(paperw.value_or(12240)), points(paperh.value_or(15840)));

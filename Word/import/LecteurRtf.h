@@ -10,7 +10,8 @@
 // destinations, pictures, headers, footers, notes, the style sheet, fields' instructions)
 // are skipped with their content; fields' results are kept.
 //
-// Bounds: groups nested deeper than ProfondeurMax are skipped whole; the font and colour
+// Bounds: groups nested deeper than ProfondeurMax are skipped whole, and a text past
+// ConstructeurTexte's length is cut, each with its remark (TexteAttribueLu::remarques); the font and colour
 // tables keep their first entries; numbers are clamped; \binN never skips past the end. A
 // file cut short gives the text read so far.
 #include "Word/import/LecteurSimplifie.h"

@@ -76,6 +76,16 @@ QString remarque()
     return texteWord("Ouvert avec le lecteur simplifié : la mise en page peut différer de l'original.");
 }
 
+QString remarqueTropProfond()
+{
+    return texteWord("contenu imbriqué trop profondément non repris");
+}
+
+QString remarqueTropLong()
+{
+    return texteWord("fin du document non reprise : texte trop long");
+}
+
 DocumentTexte document(const TexteAttribueLu &lu, TypeTexteAttribue type)
 {
     DocumentTexte d;
@@ -92,6 +102,7 @@ DocumentTexte document(const TexteAttribueLu &lu, TypeTexteAttribue type)
     marge(a.margeBas, d.format.marges.bottom);
     marge(a.margeGauche, d.format.marges.left);
     marge(a.margeDroite, d.format.marges.right);
+    d.remarques << lu.remarques;
     d.remarques << d.format.rendreCoherent().remarques();
     if (type == TypeTexteAttribue::Doc || type == TypeTexteAttribue::Odt)
         d.remarques << remarque();

@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,6 +48,9 @@ struct AttributsDocument {
 struct TexteAttribueLu {
     AttributedString texte;       // paragraphs end with U+000A
     AttributsDocument attributs;
+    // What the reader saw but did not take over (French, each once): content nested past its
+    // bounds, a text cut at its length bound.
+    QStringList remarques;
 };
 
 // Reads a file's bytes as the given type. A .doc or plain-text file carries no formatting of
@@ -68,11 +72,16 @@ TypeTexteAttribue typeDeFichier(const QString &chemin);
 // string table): "Ouvert avec le lecteur simplifié : la mise en page peut différer de
 // l'original."
 QString remarque();
+// The remarks of the RTF and ODT readers: content nested deeper than they follow, skipped
+// ("contenu imbriqué trop profondément non repris", as the .docx reader says it), and the end
+// of a text past what they take ("fin du document non reprise : texte trop long").
+QString remarqueTropProfond();
+QString remarqueTropLong();
 
 // The document opened from what was read: the text as the body; A4 with 72 pt margins,
 // except a paper size whose sides are both greater than 100 pt and each margin greater than
-// 0, which are taken; header and footer distances 36 pt; the remark for .doc and .odt; the
-// blank document's values for everything else.
+// 0, which are taken; header and footer distances 36 pt; the reader's remarks, then the remark
+// for .doc and .odt; the blank document's values for everything else.
 DocumentTexte document(const TexteAttribueLu &lu, TypeTexteAttribue type);
 
 } // namespace LecteurSimplifie

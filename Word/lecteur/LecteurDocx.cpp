@@ -3,6 +3,7 @@
 #include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/lecteur/ImagesEnAvance.h"
 #include "Word/lecteur/PreparationDocx.h"
+#include "Word/ecrivain/EcrivainDocx.h"
 
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
@@ -32,6 +33,8 @@ ErreurWord sansCorps(CodeDocx cause)
         return ErreurWord(cause, texteWord("éléments du document imbriqués trop profondément"));
     case CodeDocx::TropLong:
         return ErreurWord(cause, texteWord("document de plus de 500 000 paragraphes"));
+    case CodeDocx::NonEnregistrable:
+        return ErreurWord(cause, texteWord("document trop volumineux pour être enregistré"));
     case CodeDocx::PasDeCorps:
     case CodeDocx::ImageNonEnregistrable:
     case CodeDocx::NonRelisible:
@@ -67,7 +70,7 @@ DocumentTexte lireDuFichier(Lecture &lecteur)
         throw;
     }
     siModifiee();
-    return lecteur.resultatFinal();
+    return lecteur.resultatEnregistrable();
 }
 
 } // namespace
@@ -147,7 +150,7 @@ DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)
     Polices::enregistrer();
     Lecture lecteur(Zip::depuisOctets(octets));
     lecteur.lire();
-    return lecteur.resultatFinal();
+    return lecteur.resultatEnregistrable();
 }
 
 namespace {
@@ -164,7 +167,7 @@ DocumentTexte lireAvecStatistiques(const QByteArray &octets, LecteurDocx::Statis
         ~Releve() { statistiques = lecteur.stats; }
     } releve{lecteur, statistiques};
     lecteur.lire();
-    return lecteur.resultatFinal();
+    return lecteur.resultatEnregistrable();
 }
 
 } // namespace
@@ -245,6 +248,27 @@ DocumentTexte Lecture::resultatFinal() const
     return d;
 }
 
+DocumentTexte Lecture::resultatEnregistrable() const
+{
+    DocumentTexte d = resultatFinal();
+    // What the writer writes is about the size of what was read: a character becomes at most a
+    // few bytes or one element (a tab, a break), and what a tag of the file says at most about
+    // ten tags. A package whose XML comes near the writer's bounds by that measure is written
+    // (its parts, not their archive) to see that it keeps within them, as its saves will.
+    const bool pres = tailleLue.poidsMax > BalisesPartieMax || 8 * tailleLue.octetsMax > TaillePartieMax
+                      || 8 * tailleLue.octets > Zip::TailleMaxTotale;
+    if (!pres)
+        return d;
+    try {
+        EcrivainDocx::verifier(d);
+    } catch (const ErreurWord &e) {
+        if (e.est(CodeDocx::NonRelisible))
+            throw sansCorps(CodeDocx::NonEnregistrable);
+        // Any other refusal of the writer is its own to tell when the document is saved.
+    }
+    return d;
+}
+
 Element Lecture::partie(const QString &nom, bool parContenu)
 {
     return retenir(analyser(zip.lire(nom), parContenu));
@@ -262,6 +286,8 @@ Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool parCon
         return a;
     }
     const Balises balises = compterBalises(*octets);
+    a.octets = octets->size();
+    a.balises = balises.chevrons;
     if (balises.chevrons > BalisesPartieMax) {
         a.issue = Analyse::Refusee;
         return a;
@@ -347,6 +373,7 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void(C
     // The blocks parsed ahead live as long as the other parts.
     const std::vector<Element> gardes = enfants(enfant("body", t.sections->arbre.document_element()));
     racinesParContenu.push_back(t.sections->arbre);
+    racinesRetenues.insert(t.sections->arbre.internal_object());
     m_documents.push_back(std::move(t.sections));
     lireSections(gardes);
 
@@ -370,6 +397,7 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void(C
         // Listed while it is read, as the whole tree would be.
         const PartieAnalysee *lue = tranche.get();
         racinesParContenu.push_back(tranche->arbre);
+        racinesRetenues.insert(tranche->arbre.internal_object());
         m_documents.push_back(std::move(tranche));
         for (size_t i = debut; i < fin; ++i)
             marche.lire(t.garde(i) ? gardes[garde++] : elements[i - debut]);
@@ -377,6 +405,7 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void(C
         racinesParContenu.erase(std::find(racinesParContenu.begin(), racinesParContenu.end(), Element(lue->arbre)));
         const auto document = std::find_if(m_documents.begin(), m_documents.end(),
                                            [&](const auto &d) { return d.get() == lue; });
+        racinesRetenues.remove((*document)->arbre.internal_object());
         (*document)->arbre.reset();
         tampon = std::move((*document)->octets);
         m_documents.erase(document);
@@ -392,9 +421,13 @@ Element Lecture::retenir(Analyse analyse)
     ++stats.partiesAnalysees;
     if (analyse.issue == Analyse::Illisible)
         return Element();
+    tailleLue.octetsMax = std::max<qint64>(tailleLue.octetsMax, analyse.octets);
+    tailleLue.poidsMax = std::max<qint64>(tailleLue.poidsMax, analyse.octets + 10 * qint64(analyse.balises));
+    tailleLue.octets += analyse.octets;
     const Element racine = analyse.partie->arbre.document_element();
     if (analyse.partie->parContenu)
         racinesParContenu.push_back(analyse.partie->arbre);
+    racinesRetenues.insert(analyse.partie->arbre.internal_object());
     m_documents.push_back(std::move(analyse.partie));
     return racine;
 }

@@ -4,7 +4,9 @@
 //   DocumentTexte doc = LecteurDocx::lireFichier(QStringLiteral("/chemin/lettre.docx"));
 //   // throws ErreurWord: the archive's errors ("Fichier", "Zip") and, when the main
 //   // document gives no body, "Docx" naming why (CodeDocx): none in the archive, too
-//   // large once inflated, damaged bytes, not well-formed, or no body in it.
+//   // large once inflated, damaged bytes, not well-formed, or no body in it; and
+//   // CodeDocx::NonEnregistrable for a document the writer would refuse to save (its
+//   // parts past the bounds the reader keeps): what opens can be saved.
 //
 // The reader is lenient: only word/document.xml is required; any other missing or
 // malformed part, element or value is skipped with its default. What it sees but

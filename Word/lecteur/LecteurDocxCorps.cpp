@@ -1,6 +1,7 @@
 // Block walker and paragraphs: the property cascade, list markers, paragraph borders
 // and section ends.
 #include "Word/lecteur/LecteurDocxLecture.h"
+#include "Word/modele/IndexStyles.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Symboles.h"
@@ -190,10 +191,10 @@ std::vector<const Style *> Lecture::chaineStyles(const QString &id) const
     std::vector<const Style *> chaine;
     QSet<QString> vus;
     std::optional<QString> courant = id;
-    // A chain also stops after as many ancestors as the reader's depth bound, like at a
-    // cycle: no real style sheet comes near it, a hostile one cannot make every lookup
-    // climb thousands of styles.
-    while (courant && chaine.size() < size_t(ProfondeurMax)) {
+    // A chain also stops after IndexStyles::ChaineMax styles, like at a cycle, as the writer's
+    // and the editor's do: no real style sheet comes near it, a hostile one cannot make every
+    // lookup climb thousands of styles.
+    while (courant && chaine.size() < size_t(IndexStyles::ChaineMax)) {
         const auto it = styles.find(*courant);
         if (it == styles.end() || vus.contains(*courant))
             break;
@@ -313,8 +314,16 @@ std::shared_ptr<Lecture::FormatParagraphe> Lecture::formatParagraphe(Element pPr
     if (const auto v = attribut("val", pStyle))
         f.styleId = *v;
 
-    // What the model does not hold of them and of their mark, kept.
+    // What the model does not hold of them and of their mark, kept. Its own border that draws
+    // none of the sides a box is made of (an empty one, which takes its style's away) among
+    // them: a paragraph without a box writes it back.
     f.gardees = proprietesGardees(pPr, ProprietesParagrapheGardees, {"pPrChange"});
+    if (const Element pBdr = enfant("pBdr", pPr); pBdr && !coteDeFilet(pBdr))
+        if (const XmlConservePtr x = conserver(pBdr); x && x->ressources().empty()) {
+            QMap<QString, QString> elements = f.gardees ? f.gardees->elements() : QMap<QString, QString>();
+            elements.insert(QStringLiteral("pBdr"), x->xmlBrut());
+            f.gardees = std::make_shared<const ProprietesGardees>(std::move(elements));
+        }
     f.gardeesMarque = proprietesGardees(f.rPrMarque, ProprietesSegmentGardees, {"rPrChange"});
 
     // Paragraph properties.
@@ -540,7 +549,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         }
         if (it->position < cible.length() && !commentairesPoses.contains(it->id)
             && !cible.attribute(AttributsVL::commentaire(), it->position).isValid())
-            marquerCommentaire(it->id, it->position, 1, cible);
+            marquerAuPoint(it->id, it->position, Commentaire::Point::AvantSonCaractere, cible);
         it = commentairesAuPoint.erase(it);
     }
 
@@ -726,6 +735,14 @@ void Lecture::ajouter(MutableAttributedString &cible, const AttributedString &te
                            Range(debut, 1));
 }
 
+bool Lecture::coteDeFilet(Element pBdr)
+{
+    for (const char *nom : {"top", "bottom", "left", "right"})
+        if (bordureVisible(enfant(nom, pBdr)))
+            return true;
+    return false;
+}
+
 TextBlockPtr Lecture::blocBordures(Element pBdr)
 {
     if (!pBdr) {
@@ -735,8 +752,7 @@ TextBlockPtr Lecture::blocBordures(Element pBdr)
     // The key is the XML text of the element, numbered once per distinct text. Elements of
     // the parsed parts live until the end of the read and are remembered by identity;
     // those of a temporary copy (a table cell's) are not.
-    const bool durable = std::any_of(m_documents.begin(), m_documents.end(),
-                                     [&](const auto &d) { return pBdr.root() == d->arbre; });
+    const bool durable = racinesRetenues.contains(pBdr.root().internal_object());
     int cle = durable ? filetsParElement.value(pBdr.internal_object(), 0) : 0;
     if (cle == 0) {
         const QByteArray xml = xmlDe(pBdr);
@@ -767,8 +783,7 @@ TextBlockPtr Lecture::blocBordures(Element pBdr)
                              {"left", TextBlock::MinX, {}}, {"right", TextBlock::MaxX, {}}};
         for (Cote c : tous) {
             c.element = enfant(c.nom, pBdr);
-            const auto val = attribut("val", c.element);
-            if (c.element && val && *val != u"none" && *val != u"nil")
+            if (bordureVisible(c.element))
                 cotes.push_back(c);
         }
         TextBlockPtr bloc;

@@ -133,6 +133,10 @@ public:
     void lire();
     // The finished document (after lire()).
     DocumentTexte resultatFinal() const;
+    // The same, refused as the writer would refuse to save it (ErreurWord, CodeDocx::
+    // NonEnregistrable): what opens can be saved. The writer is asked only when what was read
+    // is large enough for its parts to reach the bounds it keeps (see LecteurDocx.cpp).
+    DocumentTexte resultatEnregistrable() const;
 
     // Replaces liens and liensExternes with the relationships of that .rels part. When
     // `images` is given and the part is walked now (not taken from relationsLues), the package
@@ -272,6 +276,9 @@ public:
     // the same way.
     docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
     TextBlockPtr blocBordures(docx::Element pBdr);
+    // Whether a paragraph's w:pBdr draws a side of its box (a side, top, bottom, left or right,
+    // whose w:val is neither "none" nor "nil").
+    static bool coteDeFilet(docx::Element pBdr);
     // The style of a paragraph with those properties and that list, without text blocks.
     static ParagraphStyle styleParagraphe(const docx::PropsPara &proprietes, const QList<TextListPtr> &listes);
     // The attributes every character of a paragraph takes: its style and its style name.
@@ -389,7 +396,7 @@ public:
                       MutableAttributedString &cible);
     // The number of the last kept field.
     int champsConserves = 0;
-    int equationsConservees = 0; // numbers the equations kept
+    int passagesConserves = 0; // numbers the passages kept (equations, rubies, symbols)
 
     // ---- Content controls (LecteurDocxControles.cpp) --------------------------------------
     // A w:sdt kept as it came, around content of that level, inside `parent`; none when its
@@ -543,6 +550,8 @@ public:
     // The bookmarks one character may lie in.
     static constexpr size_t SignetsImbriquesMax = 64;
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
+    // A comment on a point: the character at `position`, which lies on that side of the point.
+    void marquerAuPoint(int id, int position, Commentaire::Point point, MutableAttributedString &cible);
 
     // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
     // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
@@ -717,7 +726,7 @@ public:
     // The children of `proprietes` named in `noms` (in their order), kept as they came (the id of
     // one named in `revisions` left to the writer); none when there is none.
     // Those of a run's (or a paragraph mark's) w:rPr (its tracked formatting change among them).
-    static inline const std::vector<const char *> ProprietesSegmentGardees{"rtl", "cs", "rPrChange"};
+    static inline const std::vector<const char *> ProprietesSegmentGardees{"rtl", "cs", "eastAsianLayout", "rPrChange"};
     ProprietesGardeesPtr proprietesGardees(docx::Element proprietes, const std::vector<const char *> &noms,
                                            const std::vector<const char *> &revisions = {});
     // A part of the package that kept XML refers to (neither a picture nor one of the parts the
@@ -754,6 +763,9 @@ public:
         // The main document cut into stretches (`partie` is then its tree without the body's
         // blocks); none when it was parsed whole.
         std::unique_ptr<CorpsEnTranches> tranches;
+        // The part's bytes and its '<' (0 when it was absent).
+        qsizetype octets = 0;
+        qsizetype balises = 0;
     };
     // `parContenu`: the part is listed in racinesParContenu once kept. `enTranches`: the part is
     // the main document, whose body's blocks are left out of the tree and parsed later a stretch
@@ -775,6 +787,13 @@ public:
 
     // The work done so far.
     Statistiques stats;
+    // The size of the XML read, part by part: the largest part's bytes, the largest of a part's
+    // bytes plus ten times its '<', and all parts' bytes.
+    struct TailleLue {
+        qint64 octetsMax = 0;
+        qint64 poidsMax = 0;
+        qint64 octets = 0;
+    } tailleLue;
 
     // Parsed parts, alive until the reader is discarded (elements of them are kept
     // in styles, defaults, section ends and notes), each with the bytes its tree points into;
@@ -785,6 +804,9 @@ public:
         bool parContenu = false;
     };
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
+    // Their trees' document nodes, to tell an element of them (a tree alive to the end of the
+    // read) at once, however many parts were read.
+    QSet<const void *> racinesRetenues;
     // A main document whose body is parsed a stretch of BlocsParRestitution blocks at a time (one
     // of more blocks than that), so that the tree of the whole never exists at once: each stretch is parsed as a document of its
     // own (a copy of the root's and the body's start tags as they came, with their namespace

@@ -357,6 +357,148 @@ std::optional<DecoupageCorps> decouperCorps(QByteArrayView octets)
 
 namespace {
 
+// The code units of a part's bytes, one, two or four bytes each, as the parser reads them.
+class Unites {
+public:
+    explicit Unites(QByteArrayView octets) : p(reinterpret_cast<const uchar *>(octets.data()))
+    {
+        const qsizetype n = octets.size();
+        const auto d = [&](qsizetype i) { return i < n ? p[i] : 0x100; };
+        const int d0 = d(0), d1 = d(1), d2 = d(2), d3 = d(3);
+        if (n >= 4 && ((d0 == 0 && d1 == 0 && d2 == 0xfe && d3 == 0xff) || (d0 == 0 && d1 == 0 && d2 == 0 && d3 == 0x3c))) {
+            largeur = 4;
+            grosBoutiste = true;
+        } else if (n >= 4 && ((d0 == 0xff && d1 == 0xfe && d2 == 0 && d3 == 0) || (d0 == 0x3c && d1 == 0 && d2 == 0 && d3 == 0))) {
+            largeur = 4;
+        } else if (n >= 2 && ((d0 == 0xfe && d1 == 0xff) || (d0 == 0 && d1 == 0x3c))) {
+            largeur = 2;
+            grosBoutiste = true;
+        } else if (n >= 2 && ((d0 == 0xff && d1 == 0xfe) || (d0 == 0x3c && d1 == 0))) {
+            largeur = 2;
+        }
+        taille = n / largeur;
+    }
+
+    const uchar *const p;
+    int largeur = 1;
+    bool grosBoutiste = false;
+    qsizetype taille = 0;
+
+    char32_t operator[](qsizetype i) const
+    {
+        if (i >= taille)
+            return 0;
+        const uchar *u = p + i * largeur;
+        char32_t v = 0;
+        for (int k = 0; k < largeur; ++k)
+            v |= char32_t(u[grosBoutiste ? largeur - 1 - k : k]) << (8 * k);
+        return v;
+    }
+    bool commence(qsizetype i, const char *texte) const
+    {
+        for (; *texte; ++texte, ++i)
+            if (i >= taille || (*this)[i] != char32_t(uchar(*texte)))
+                return false;
+        return true;
+    }
+    // The position just after the first `fin` from i; the end when there is none.
+    qsizetype apres(qsizetype i, const char *fin) const
+    {
+        for (; i < taille; ++i)
+            if (commence(i, fin))
+                return i + qsizetype(std::strlen(fin));
+        return taille;
+    }
+
+    // At a '&': whether a character reference the parser takes for U+0000 starts there. As the
+    // parser reads one: "&#x" (a lower-case x) and hexadecimal digits, or "&#" and decimal ones,
+    // at least one, then ';', the value kept in 32 bits (a larger one wraps around).
+    bool referenceNulle(qsizetype i) const
+    {
+        if ((*this)[i + 1] != U'#')
+            return false;
+        const bool hexa = (*this)[i + 2] == U'x';
+        quint32 valeur = 0;
+        qsizetype k = i + (hexa ? 3 : 2);
+        const qsizetype premier = k;
+        for (;; ++k) {
+            const char32_t c = (*this)[k];
+            if (c >= U'0' && c <= U'9')
+                valeur = valeur * (hexa ? 16 : 10) + quint32(c - U'0');
+            else if (hexa && (c | 0x20) >= U'a' && (c | 0x20) <= U'f')
+                valeur = valeur * 16 + quint32((c | 0x20) - U'a' + 10);
+            else
+                return c == U';' && k > premier && valeur == 0;
+        }
+    }
+};
+
+} // namespace
+
+bool referenceCaractereNul(QByteArrayView octets)
+{
+    if (octets.isEmpty())
+        return false;  // nothing to look at (nor a buffer to give memchr)
+    const Unites u(octets);
+    // Most parts hold none: each '&' looked at once, and only a reference to U+0000 makes the
+    // markup be followed.
+    bool trouvee = false;
+    if (u.largeur == 1) {
+        const char *p = octets.data();
+        const qsizetype n = octets.size();
+        for (const char *a = p; (a = static_cast<const char *>(std::memchr(a, '&', size_t(n - (a - p))))); ++a)
+            if (u.referenceNulle(a - p)) {
+                trouvee = true;
+                break;
+            }
+    } else {
+        for (qsizetype i = 0; i < u.taille && !trouvee; ++i)
+            trouvee = u[i] == U'&' && u.referenceNulle(i);
+    }
+    if (!trouvee)
+        return false;
+    // Where the parser reads character references: in text and in tags (attribute values), not
+    // in what it skips or keeps as it is.
+    for (qsizetype i = 0; i < u.taille;) {
+        const char32_t c = u[i];
+        if (c == U'&' && u.referenceNulle(i))
+            return true;
+        if (c != U'<') {
+            ++i;
+            continue;
+        }
+        if (u.commence(i, "<!--")) {
+            i = u.apres(i + 4, "-->");
+        } else if (u.commence(i, "<![CDATA[")) {
+            i = u.apres(i + 9, "]]>");
+        } else if (u.commence(i, "<?")) {
+            i = u.apres(i + 2, "?>");
+        } else if (u.commence(i, "<!")) {
+            // A declaration, its internal subset in brackets (nested, quoted text skipped).
+            int crochets = 0;
+            for (i += 2; i < u.taille; ++i) {
+                const char32_t d = u[i];
+                if (d == U'"' || d == U'\'') {
+                    for (++i; i < u.taille && u[i] != d;)
+                        ++i;
+                } else if (d == U'[') {
+                    ++crochets;
+                } else if (d == U']') {
+                    --crochets;
+                } else if (d == U'>' && crochets <= 0) {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 bool analyse(pugi::xml_document &doc, const pugi::xml_parse_result &r, bool *tropProfond)
 {
     if (!r || !doc.document_element())
@@ -374,6 +516,8 @@ bool analyse(pugi::xml_document &doc, const pugi::xml_parse_result &r, bool *tro
 
 bool analyser(pugi::xml_document &doc, const QByteArray &octets, bool *tropProfond)
 {
+    if (referenceCaractereNul(octets))
+        return false;
     MemoireArbres::installer();
     return analyse(doc, doc.load_buffer(octets.constData(), size_t(octets.size()), OptionsAnalyse, pugi::encoding_auto),
                    tropProfond);
@@ -381,6 +525,8 @@ bool analyser(pugi::xml_document &doc, const QByteArray &octets, bool *tropProfo
 
 bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets, bool *tropProfond)
 {
+    if (referenceCaractereNul(octets))
+        return false;
     MemoireArbres::installer();
     return analyse(doc, doc.load_buffer_inplace(octets.data(), size_t(octets.size()), OptionsAnalyse, pugi::encoding_auto),
                    tropProfond);

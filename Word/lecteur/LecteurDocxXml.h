@@ -39,10 +39,19 @@ inline constexpr int ProfondeurArbreMax = 30'000;
 
 // Parses XML bytes; false when they are not well-formed, have no root element or are nested
 // deeper than ProfondeurArbreMax (then `tropProfond`, when given, is set and the tree emptied).
+// A character reference to U+0000 in text or in an attribute value (&#0;, which no XML
+// document may hold) makes the bytes not well-formed: the parser would end the text there.
 bool analyser(pugi::xml_document &doc, const QByteArray &octets, bool *tropProfond = nullptr);
 // The same without copying the bytes first: the tree points into them, so they must not
 // be shared, and must stay alive and unchanged as long as the tree.
 bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets, bool *tropProfond = nullptr);
+
+// Whether the bytes of an XML part hold a character reference whose value the parser takes
+// for U+0000 (decimal or hexadecimal, its digits counted as the parser counts them) in text
+// or in an attribute value, not in a comment, CDATA section, processing instruction or
+// document type declaration. The bytes are read in the encoding the parser guesses for them
+// (UTF-8, or UTF-16 or UTF-32 by their byte order mark or first '<').
+bool referenceCaractereNul(QByteArrayView octets);
 
 // Whether a node's subtree goes more than `borne` levels below it. Iterative.
 bool plusProfondQue(Element racine, int borne);

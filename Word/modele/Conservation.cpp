@@ -65,9 +65,9 @@ bool ChampConserve::isEqual(const AttributeObject &other) const
     return o && *o == *this;
 }
 
-bool EquationConservee::isEqual(const AttributeObject &other) const
+bool PassageConserve::isEqual(const AttributeObject &other) const
 {
-    const auto *o = dynamic_cast<const EquationConservee *>(&other);
+    const auto *o = dynamic_cast<const PassageConserve *>(&other);
     return o && *o == *this;
 }
 
@@ -82,9 +82,9 @@ QString ImageConservee::description() const
     return QStringLiteral("ImageConservee(%1)").arg(m_xml ? m_xml->xmlBrut().left(40) : QString());
 }
 
-QString EquationConservee::description() const
+QString PassageConserve::description() const
 {
-    return QStringLiteral("EquationConservee(%1: %2)").arg(m_numero).arg(m_texte.left(40));
+    return QStringLiteral("PassageConserve(%1: %2)").arg(m_numero).arg(m_texte.left(40));
 }
 
 QString XmlConserve::description() const
@@ -271,6 +271,18 @@ size_t ProprietesGardees::hash() const
 QString ProprietesGardees::description() const
 {
     return QStringLiteral("ProprietesGardees(%1)").arg(QStringList(m_elements.keys()).join(QLatin1Char(',')));
+}
+
+size_t SectionConservee::hash() const
+{
+    size_t h = qHashMulti(0, porteMarges, continueLu, paragrapheEnSaFin, colonnesLues.colonnes, colonnesLues.separateur);
+    for (const Reference &r : references)
+        h = qHashMulti(h, r.entete, r.type, int(r.modele), r.marge ? r.marge->chemin : QString());
+    for (const Enfant &e : enfants)
+        h = qHashMulti(h, e.nom, e.xml ? e.xml->xmlBrut() : QString());
+    if (paragrapheSeul)
+        h = qHashMulti(h, paragrapheSeul->xmlBrut());
+    return h;
 }
 
 const SectionConservee::Enfant *SectionConservee::enfant(const QString &nom) const

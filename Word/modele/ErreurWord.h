@@ -43,6 +43,8 @@ enum class CodeDocx {
                                // past the reader's bounds: nothing is written)
     TropImbrique = 8,          // "éléments du document imbriqués trop profondément"
     TropLong = 9,              // "document de plus de 500 000 paragraphes"
+    NonEnregistrable = 10,     // reader: "document trop volumineux pour être enregistré" (the
+                               // writer would refuse it: NonRelisible)
 };
 
 // "Texte": the simplified reader's input as a whole.

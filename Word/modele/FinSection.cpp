@@ -9,6 +9,8 @@ std::shared_ptr<const FinSection> FinSection::creer(int colonnes, double ecart, 
 {
     auto f = std::make_shared<FinSection>(colonnes, ecart, separateur, continu);
     f->m_conservee = std::move(conservee);
+    if (f->m_conservee)
+        f->m_hashConservee = f->m_conservee->hash();
     return f;
 }
 
@@ -28,7 +30,7 @@ bool FinSection::isEqual(const AttributeObject &other) const
 size_t FinSection::hash() const
 {
     const std::uint64_t h = std::uint64_t(std::int64_t(m_colonnes)) * 31u + (m_separateur ? 1u : 0u);
-    return size_t(h);
+    return m_conservee ? size_t(h) ^ (m_hashConservee * 0x9e3779b97f4a7c15ull) : size_t(h);
 }
 
 QString FinSection::description() const

@@ -34,7 +34,9 @@ public:
 
     // other is a FinSection with the four fields equal (and the same kept properties).
     bool isEqual(const AttributeObject &other) const override;
-    // 31 × colonnes + (separateur ? 1 : 0), wrapping 64-bit arithmetic.
+    // 31 × colonnes + (separateur ? 1 : 0), wrapping 64-bit arithmetic; for a section read
+    // from a package, mixed with the hash of its kept properties (SectionConservee::hash), so
+    // that the thousands of section ends of a document are not all alike to a hash table.
     size_t hash() const override;
     QString description() const override;
 
@@ -44,4 +46,5 @@ private:
     bool m_separateur;
     bool m_continu;
     std::shared_ptr<const SectionConservee> m_conservee;
+    size_t m_hashConservee = 0;
 };

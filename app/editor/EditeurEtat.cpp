@@ -175,6 +175,6 @@ void Editeur::actualiserEtat()
         setStyleId(id.toString());
     else
         setStyleId(vide ? std::optional<QString>(QStringLiteral("Normal")) : std::nullopt);
-    setStyleNom(m_styleId ? std::optional<QString>(resoudreStyle(manuscrit()->styles(), *m_styleId).nom) : std::nullopt);
+    setStyleNom(m_styleId ? std::optional<QString>(resoudreStyle(manuscrit()->indexStyles(), *m_styleId).nom) : std::nullopt);
     emit etatActualise();
 }

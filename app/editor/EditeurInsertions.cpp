@@ -238,7 +238,7 @@ AttributedString Editeur::construireTableDesMatieres(bool avecTitre)
         const Titre &titre = liste[k];
         // Each entry in the contents style of its heading's level (the document's own, else the
         // editor's), its page number at the right margin.
-        Attributes a = attributsDuStyle(resoudreStyle(styles, styleTableDesMatieres(titre.niveau))).with(cle, true);
+        Attributes a = attributsDuStyle(resoudreStyle(manuscrit()->indexStyles(), styleTableDesMatieres(titre.niveau))).with(cle, true);
         ParagraphStyle p = a.value(Attr::ParagraphStyle).paragraphStyle();
         p.tabStops = {TextTab(TextAlignment::Right, largeur)};
         a.insert(Attr::ParagraphStyle, p);

@@ -317,7 +317,7 @@ std::optional<ParagraphStyle> Editeur::styleHorsListe(const Attributes &attribut
 {
     const QString id = attributs.value(AttributsVL::styleParagraphe()).toString();
     const ParagraphStyle propre =
-        paragrapheDuStyle(resoudreStyle(manuscrit()->styles(), id.isEmpty() ? QStringLiteral("Normal") : id));
+        paragrapheDuStyle(resoudreStyle(manuscrit()->indexStyles(), id.isEmpty() ? QStringLiteral("Normal") : id));
     ParagraphStyle r = sansListe(style);
     r.paragraphSpacingBefore = propre.paragraphSpacingBefore;
     r.paragraphSpacing = propre.paragraphSpacing;

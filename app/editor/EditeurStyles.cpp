@@ -190,10 +190,11 @@ QList<std::pair<Range, Attributes>> restyler(const TextStorage &t, Range plage,
 QList<StyleDocument> Editeur::listeStyles() const
 {
     const QList<StyleDocument> &styles = manuscrit()->styles();
+    const IndexStyles &index = manuscrit()->indexStyles();
     QList<StyleDocument> liste;
     QSet<QString> integres;
     for (const StyleParagraphe s : StyleParagraphe::allCases()) {
-        liste.append(resoudreStyle(styles, s.rawValue()));
+        liste.append(resoudreStyle(index, s.rawValue()));
         integres.insert(s.rawValue());
     }
     QSet<QString> utilises;
@@ -208,14 +209,14 @@ QList<StyleDocument> Editeur::listeStyles() const
             continue;
         vus.insert(s.id);
         if (utilises.contains(s.id) || s.id.startsWith(QLatin1String("Perso")))
-            liste.append(resoudreStyle(styles, s.id));
+            liste.append(resoudreStyle(index, s.id));
     }
     return liste;
 }
 
 void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, const std::optional<QString> &nom)
 {
-    const QList<StyleDocument> &styles = manuscrit()->styles();
+    const IndexStyles &styles = manuscrit()->indexStyles();
     const StyleDocument style = resoudreStyle(styles, id);
     const Attributes attributs = attributsDuStyle(style);
     ZoneTexte *z = zoneActive();
@@ -365,7 +366,8 @@ void Editeur::modifierStyle(const StyleDocument &style)
 {
     const QString action = QCoreApplication::translate("Localizable", "Modifier le style");
     const QList<StyleDocument> avant = manuscrit()->styles();
-    const StyleDocument resoluAvant = resoudreStyle(avant, style.id);
+    const IndexStyles indexAvant(avant);
+    const StyleDocument resoluAvant = resoudreStyle(indexAvant, style.id);
     QList<StyleDocument> apres = avant;
     auto existant = std::find_if(apres.begin(), apres.end(), [&](const StyleDocument &s) { return s.id == style.id; });
     if (existant != apres.end()) {
@@ -386,14 +388,15 @@ void Editeur::modifierStyle(const StyleDocument &style)
     // Every paragraph whose style looks otherwise now (the style's own, and those based on it)
     // takes the change.
     const TextStorage &t = manuscrit()->texte();
+    const IndexStyles indexApres(apres);
     std::map<QString, std::optional<Passage>> passages;
     const auto passage = [&](const QString &id) -> const Passage * {
         auto it = passages.find(id);
         if (it == passages.end()) {
             std::optional<Passage> p;
-            const StyleDocument ancien = resoudreStyle(avant, id), nouveau = resoudreStyle(apres, id);
+            const StyleDocument ancien = resoudreStyle(indexAvant, id), nouveau = resoudreStyle(indexApres, id);
             if (ancien != nouveau)
-                p = Passage{ancien, definitionDuDocument(avant, id), nouveau};
+                p = Passage{ancien, definitionDuDocument(indexAvant, id), nouveau};
             it = passages.emplace(id, std::move(p)).first;
         }
         return it->second ? &*it->second : nullptr;
@@ -463,7 +466,7 @@ QString Editeur::creerStyle(const QString &nom)
 
 std::optional<Attributes> Editeur::attributsParagrapheSuivant(const Attributes &marque) const
 {
-    const QList<StyleDocument> &styles = manuscrit()->styles();
+    const IndexStyles &styles = manuscrit()->indexStyles();
     const AttributeValue v = marque.value(AttributsVL::styleParagraphe());
     const QString id = v.isString() && !v.toString().isEmpty() ? v.toString() : QString::fromLatin1(StylesIntegres::normal);
     const std::optional<QString> suivant = resoudreStyle(styles, id).suivant;
@@ -488,7 +491,7 @@ bool Editeur::numeroteParSonStyle(const Attributes &attributs) const
 {
     const AttributeValue v = attributs.value(AttributsVL::styleParagraphe());
     const QString id = v.isString() && !v.toString().isEmpty() ? v.toString() : QString::fromLatin1(StylesIntegres::normal);
-    const std::optional<StyleDocument::Numerotation> n = numerotationDuStyle(manuscrit()->styles(), id);
+    const std::optional<StyleDocument::Numerotation> n = numerotationDuStyle(manuscrit()->indexStyles(), id);
     const AttributeValue p = attributs.value(Attr::ParagraphStyle);
     if (!n || !p.isParagraphStyle())
         return false;

@@ -289,30 +289,14 @@ struct Resolution {
     std::optional<StyleDocument> document; // what the document's definitions set, if it defines the id
 };
 
-Resolution resoudre(const QList<StyleDocument> &styles, const QString &id)
+Resolution resoudre(const IndexStyles &index, const QString &id)
 {
-    // The first definition of each id counts.
-    QHash<QString, const StyleDocument *> definitions;
-    definitions.reserve(styles.size());
-    for (const StyleDocument &s : styles) {
-        if (!definitions.contains(s.id))
-            definitions.insert(s.id, &s);
-    }
-
-    // The document's own chain, from the requested id up its parents, walked without recursion
-    // so that a long chain from a damaged file cannot exhaust the stack. It ends at a style
-    // without parent, one naming itself or a style already on the chain (a loop), or at a
-    // parent the document does not define.
-    QList<const StyleDocument *> chaine;
-    QString dernier = id;  // the last id reached
-    QSet<QString> vus{id};
-    while (const StyleDocument *def = definitions.value(dernier)) {
-        chaine.append(def);
-        if (!def->parent || vus.contains(*def->parent))
-            break;
-        dernier = *def->parent;
-        vus.insert(dernier);
-    }
+    // The document's own chain, from the requested id up its parents (IndexStyles: it ends at a
+    // style without parent, one naming itself or a style already on the chain (a loop), at a
+    // parent the document does not define, or after IndexStyles::ChaineMax styles).
+    const IndexStyles::Chaine c = index.chaine(id);
+    const std::vector<const StyleDocument *> &chaine = c.styles;
+    const QString &dernier = c.fin;  // the last id reached
     // What the chain leaves unset comes from the built-in style it ends on: the requested id's
     // own when the document does not define it, else its root's (or the parent it names but
     // does not define), else body text. A chain that ends on the document's own body text (the
@@ -321,13 +305,13 @@ Resolution resoudre(const QList<StyleDocument> &styles, const QString &id)
     const std::optional<StyleParagraphe> integre = StyleParagraphe::fromRawValue(dernier);
     const std::optional<StyleDocument> table = integre ? std::nullopt : definitionTableDesMatieres(dernier);
     StyleDocument base = table ? *table : (integre ? *integre : StyleParagraphe(StyleParagraphe::corps)).definition();
-    if (!chaine.isEmpty() && !chaine.constLast()->parent && chaine.constLast()->id == QLatin1String(StylesIntegres::normal))
+    if (!chaine.empty() && !chaine.back()->parent && chaine.back()->id == QLatin1String(StylesIntegres::normal))
         base = defautsFichier();
 
     Resolution r{std::move(base), std::nullopt};
-    if (!chaine.isEmpty())
+    if (!chaine.empty())
         r.document = StyleDocument(id, QString());
-    for (qsizetype i = chaine.size() - 1; i >= 0; --i) {
+    for (qsizetype i = qsizetype(chaine.size()) - 1; i >= 0; --i) {
         r.complet = superposer(std::move(r.complet), *chaine[i], id);
         *r.document = superposer(std::move(*r.document), *chaine[i], id);
     }
@@ -335,7 +319,7 @@ Resolution resoudre(const QList<StyleDocument> &styles, const QString &id)
     r.complet.parent.reset();
     // The next style is the style's own, never inherited: the document's definition says it
     // (none: a new paragraph keeps the style), else the built-in style of that id.
-    const StyleDocument *propre = definitions.value(id);
+    const StyleDocument *propre = index.definition(id);
     if (propre)
         r.complet.suivant = propre->suivant;
     else if (const auto s = StyleParagraphe::fromRawValue(id))
@@ -357,37 +341,35 @@ Resolution resoudre(const QList<StyleDocument> &styles, const QString &id)
 
 } // namespace
 
+StyleDocument resoudreStyle(const IndexStyles &index, const QString &id)
+{
+    return resoudre(index, id).complet;
+}
+
 StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id)
 {
-    return resoudre(styles, id).complet;
+    return resoudreStyle(IndexStyles(styles), id);
+}
+
+std::optional<StyleDocument> definitionDuDocument(const IndexStyles &index, const QString &id)
+{
+    return resoudre(index, id).document;
 }
 
 std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &styles, const QString &id)
 {
-    return resoudre(styles, id).document;
+    return definitionDuDocument(IndexStyles(styles), id);
+}
+
+std::optional<StyleDocument::Numerotation> numerotationDuStyle(const IndexStyles &index, const QString &id)
+{
+    const std::optional<StyleDocument::Numerotation> n = index.numerotation(id);
+    if (n && !n->liste)
+        return std::nullopt;
+    return n;
 }
 
 std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QList<StyleDocument> &styles, const QString &id)
 {
-    QHash<QString, const StyleDocument *> definitions;
-    for (const StyleDocument &s : styles)
-        if (!definitions.contains(s.id))
-            definitions.insert(s.id, &s);
-    // Up the parents, without recursion, a loop cut where it comes back.
-    QSet<QString> vus;
-    for (QString courant = id; !vus.contains(courant);) {
-        vus.insert(courant);
-        const StyleDocument *def = definitions.value(courant);
-        if (!def)
-            break;
-        if (def->numerotation) {
-            if (!def->numerotation->liste)
-                break;
-            return def->numerotation;
-        }
-        if (!def->parent)
-            break;
-        courant = *def->parent;
-    }
-    return std::nullopt;
+    return numerotationDuStyle(IndexStyles(styles), id);
 }

@@ -14,6 +14,7 @@
 // constants made once.
 
 #include "Word/modele/StyleDocument.h"
+#include "Word/modele/IndexStyles.h"
 #include "platform/text/Attributes.h"
 #include "platform/text/FontDescriptor.h"
 #include "platform/text/ParagraphStyle.h"
@@ -114,10 +115,15 @@ std::optional<StyleDocument> definitionTableDesMatieres(const QString &id);
 // "toc 2": "Table des matières 2", "TOC Heading": "Titre de table des matières").
 // A chain of parents that comes back to a style already on it is cut there.
 StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id);
+// The same through an index of the styles made once (IndexStyles: a chain also stops after
+// IndexStyles::ChaineMax styles), for many lookups; the functions taking the list make one.
+StyleDocument resoudreStyle(const IndexStyles &index, const QString &id);
 // What the document's own definitions (the id's and its parents') set for the style of an id,
 // every other field absent; none when the document does not define the id.
 std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &styles, const QString &id);
+std::optional<StyleDocument> definitionDuDocument(const IndexStyles &index, const QString &id);
 // The list the style of an id numbers its paragraphs in, and at which level (a heading style
 // carrying the outline numbering): the first of the document's definitions of the id and its
 // parents that says anything of numbering; none when none does or that one switches it off.
 std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QList<StyleDocument> &styles, const QString &id);
+std::optional<StyleDocument::Numerotation> numerotationDuStyle(const IndexStyles &index, const QString &id);

@@ -43,6 +43,7 @@
 #include "Word/modele/Commentaire.h"
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FormatPage.h"
+#include "Word/modele/IndexStyles.h"
 #include "Word/modele/ObjetFlottant.h"
 #include "Word/modele/StyleDocument.h"
 #include "app/layout/ReperesAttribut.h"
@@ -130,6 +131,9 @@ public:
     const QList<ObjetFlottant> &objets() const { return m_objets; }
     const ObjetFlottant *objet(const QUuid &id) const;
     const QList<StyleDocument> &styles() const { return m_styles; }
+    // The same styles by id, made once after each change of them (the chains of styles based on
+    // each other, what numbering each gives).
+    const IndexStyles &indexStyles() const;
 
     // Geometry of the page model on sheet feuille: the size of one column of the body (its
     // width, the text area's height), the frame of column k, the top and height of the text
@@ -346,6 +350,7 @@ private:
     QMap<int, Commentaire> m_commentaires;
     QList<ObjetFlottant> m_objets;
     QList<StyleDocument> m_styles;
+    mutable std::unique_ptr<IndexStyles> m_indexStyles; // of m_styles, made when first asked for
     QList<StyleTableauConserve> m_stylesTableau; // the file's table styles, kept as it defined them
 
     QPointer<UndoManager> m_annulation;

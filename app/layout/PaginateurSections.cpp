@@ -9,6 +9,7 @@
 #include "Word/modele/FinSection.h"
 #include "platform/layout/TextContainer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -221,7 +222,11 @@ bool Paginateur::sautDansBloc(const EtatSections &etat, const BlocSection &bloc,
 {
     const int debutBloc = m_layout.glyphRangeForTextContainer(m_layout.textContainer(bloc.v)).location;
     const int finRecherche = std::min(m_manuscrit.texte().length(), finSection);
-    const int saut = debutBloc < finRecherche ? int(m_manuscrit.texte().string().indexOf(QChar(SautPage), debutBloc)) : -1;
+    // The first page break from the block on, among those the manuscript keeps (not a search of
+    // the text: a block's search would read on to the text's end whenever none is left).
+    const std::vector<int> &sauts = m_manuscrit.sauts().positions(SautPage);
+    const auto premier = std::lower_bound(sauts.begin(), sauts.end(), debutBloc);
+    const int saut = premier != sauts.end() && debutBloc < finRecherche ? *premier : -1;
     if (saut >= 0 && saut < finRecherche) {
         const std::optional<int> j = conteneurDuCaractere(saut);
         if (j && *j >= bloc.v && *j < etat.c) {

@@ -155,7 +155,7 @@ FeuilleStyle::FeuilleStyle(Editeur &editeur, QWidget *fenetre) : Feuille(fenetre
 void FeuilleStyle::choisir(const QString &id)
 {
     m_id = id;
-    m_d = resoudreStyle(m_editeur.manuscrit()->styles(), id);
+    m_d = resoudreStyle(m_editeur.manuscrit()->indexStyles(), id);
     montrer();
 }
 

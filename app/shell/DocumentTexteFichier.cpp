@@ -88,6 +88,9 @@ QString raisonLecture(const ErreurWord &e, const std::optional<QByteArray> &octe
             return texte("Ce document Word est incomplet : il n’a pas de corps de document.");
         case CodeDocx::TropLong:
             return texte("Ce document est trop long pour être ouvert : il compte plus de 500 000 paragraphes.");
+        case CodeDocx::NonEnregistrable:
+            return texte("Ce document est trop volumineux pour être ouvert : Velmora ne pourrait pas l’enregistrer "
+                         "sous une forme qu’il sache relire.");
         case CodeDocx::TropImbrique:
             return texte("Ce document ne peut pas être ouvert : ses éléments sont imbriqués les uns dans les autres "
                          "bien plus profondément que dans tout document réel.");

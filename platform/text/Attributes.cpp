@@ -24,6 +24,7 @@ struct Table {
     QMutex mutex;
     std::vector<Slot> cells = std::vector<Slot>(1024);  // a power of two
     size_t filled = 0;
+    qint64 comparisons = 0;  // see Attributes::internComparisons
 
     size_t first(size_t hash) const { return (hash * 0x9e3779b97f4a7c15ull >> 20) & (cells.size() - 1); }
     // Made again with the living dictionaries only, at a quarter of its size or less.
@@ -153,6 +154,7 @@ std::shared_ptr<const Attributes::Node> Attributes::intern(Entries entries, Hash
                 reusable = &slot;
             continue;
         }
+        ++t.comparisons;
         if (sameEntries(node->entries, entries))
             return node;
     }
@@ -187,6 +189,13 @@ std::shared_ptr<const Attributes::Node> Attributes::internUnsorted(Entries entri
             kept.push_back(std::move(entries[i]));
     }
     return intern(std::move(kept));
+}
+
+qint64 Attributes::internComparisons()
+{
+    Table &t = table();
+    QMutexLocker lock(&t.mutex);
+    return t.comparisons;
 }
 
 qsizetype Attributes::internedCount()

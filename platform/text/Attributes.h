@@ -187,6 +187,10 @@ public:
 
     // How many distinct non-empty dictionaries are alive in the process (diagnostics, tests).
     static qsizetype internedCount();
+    // How many times a new dictionary was compared, entry by entry, with one of the same hash
+    // already alive, since the process started (a bound on work shows in it: values whose hashes
+    // are all alike make each new dictionary be compared with every one before it).
+    static qint64 internComparisons();
 
     QString debugString() const;
 

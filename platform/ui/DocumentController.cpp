@@ -35,8 +35,17 @@ QPointer<DocumentController> &premier()
     return p;
 }
 
-// Milliseconds before the notice of an ordinary read shows (a conversion shows it at once).
+// Milliseconds before the notice of an ordinary read, or of a save, shows (a conversion shows
+// it at once).
 constexpr int DelaiAvis = 1000;
+
+// A notice without a measure of progress shows after `ms`: its delay counts from its value
+// set to the start, without which the dialog keeps its own four seconds.
+void montrerApres(QProgressDialog *avis, int ms)
+{
+    avis->setMinimumDuration(ms);
+    avis->setValue(0);
+}
 
 } // namespace
 
@@ -70,6 +79,9 @@ DocumentController::~DocumentController()
 {
     // The saves asked for are written to the end.
     m_saves.reset();
+    for (const QPointer<QProgressDialog> &avis : std::as_const(m_saveNotices))
+        delete avis.data();
+    delete m_quitWait.data();
     for (const auto &r : m_reads)
         r->cancelled = true;
     for (const auto &r : m_reads) {
@@ -234,6 +246,7 @@ void DocumentController::removeDocument(Document *d)
     m_documents.erase(it);
     m_asking.removeAll(d);
     m_saving.remove(d);  // a save under way still writes its file
+    endSavingNotice(d);
     m_failures.remove(d);
     const bool fermeture = m_closing.removeAll(d) > 0;  // its window is closing: it hides itself
     if (QWidget *w = d->window()) {
@@ -372,7 +385,7 @@ void DocumentController::startRead(std::unique_ptr<Read> r)
     avis->setWindowModality(Qt::NonModal);
     avis->setAutoClose(false);
     avis->setAutoReset(false);
-    avis->setMinimumDuration(lecture->type.lengthyRead ? 0 : DelaiAvis);
+    montrerApres(avis, lecture->type.lengthyRead ? 0 : DelaiAvis);
     makeLabelsPlainText(avis);
     const QString path = lecture->path;
     connect(avis, &QProgressDialog::canceled, this, [this, path] { cancelRead(path); });
@@ -586,6 +599,7 @@ void DocumentController::writeDocument(Document *document, const QString &chemin
     const Document::ChangeToken token = document->changeToken();
     Document::SaveData donnees = document->snapshotForSaving();
     ++m_saving[document];
+    noteSaving(document, path);
     QPointer<Document> doc(document);
     m_saves->enqueue(path, std::move(donnees), [this, doc, path, token, done](const SaveQueue::Outcome &o) {
         if (doc)
@@ -599,8 +613,10 @@ void DocumentController::writeDocument(Document *document, const QString &chemin
 void DocumentController::finishSave(Document *document, const QString &path, const Document::ChangeToken &token,
                                     const SaveQueue::Outcome &o)
 {
-    if (auto it = m_saving.find(document); it != m_saving.end() && --it.value() <= 0)
+    if (auto it = m_saving.find(document); it != m_saving.end() && --it.value() <= 0) {
         m_saving.erase(it);
+        endSavingNotice(document);
+    }
     if (!o) {
         QString raison;
         switch (o.stage) {
@@ -796,6 +812,15 @@ void DocumentController::closeDocument(Document *document, Done done)
 
 void DocumentController::requestQuit(Done done)
 {
+    if (m_quitWait) {
+        // A quit waits already: its window comes forward.
+        m_quitWait->show();
+        m_quitWait->raise();
+        m_quitWait->activateWindow();
+        if (done)
+            done(false);
+        return;
+    }
     for (const auto &r : m_reads)
         cancelRead(r->path);
     m_quitRequested = true;
@@ -808,8 +833,48 @@ void DocumentController::requestQuit(Done done)
             done(approved);
     };
     // The saves under way end first: what they leave edited is asked about. One that fails
-    // stops the quit, with its alert.
-    afterSaves(nullptr, [this, fin, echecs = m_allFailures] {
+    // stops the quit, with its alert. Meanwhile a window says what the quit waits for; its
+    // "Annuler" ends the quit there (the saves go on).
+    auto abandonne = std::make_shared<bool>(false);
+    if (isSaving()) {
+        QStringList noms;
+        for (auto it = m_saving.cbegin(); it != m_saving.cend(); ++it)
+            noms << guillemets(it.key()->displayName());
+        noms.removeDuplicates();
+        QWidget *fenetre = m_saving.size() == 1 ? m_saving.constBegin().key()->window() : nullptr;
+        auto *attente = new QProgressDialog(
+            noms.size() == 1 ? tr("Enregistrement de %1 en cours : Velmora se fermera une fois le document enregistré.").arg(noms.first())
+                             : tr("Enregistrement de %1 en cours : Velmora se fermera une fois les documents enregistrés.")
+                                   .arg(noms.join(QStringLiteral(", "))),
+            tr("Annuler"), 0, 0, fenetre);
+        attente->setObjectName(QStringLiteral("attenteQuitter"));
+        attente->setWindowTitle(tr("Quitter Velmora"));
+        attente->setWindowModality(fenetre ? Qt::WindowModal : Qt::ApplicationModal);
+        attente->setAutoClose(false);
+        attente->setAutoReset(false);
+        attente->setMinimumDuration(0);
+        attente->setAttribute(Qt::WA_DeleteOnClose);
+        attente->setAttribute(Qt::WA_QuitOnClose, false);
+        makeLabelsPlainText(attente);
+        if (!fenetre)
+            m_delegate.themeDialog(attente);
+        connect(attente, &QProgressDialog::canceled, this, [this, attente, abandonne, fin] {
+            *abandonne = true;
+            m_quitWait = nullptr;
+            attente->deleteLater();
+            fin(false);
+        });
+        m_quitWait = attente;
+        attente->show();
+        emit quitWaitShown();
+    }
+    afterSaves(nullptr, [this, fin, abandonne, echecs = m_allFailures] {
+        if (*abandonne)
+            return;
+        if (m_quitWait) {
+            m_quitWait->disconnect(this);
+            delete m_quitWait.data();
+        }
         if (m_allFailures != echecs) {
             fin(false);
             return;
@@ -859,6 +924,31 @@ void DocumentController::reviewForQuit(QList<QPointer<Document>> left, Done done
 }
 
 // ---- alerts --------------------------------------------------------------------------------------
+
+void DocumentController::noteSaving(Document *document, const QString &path)
+{
+    QPointer<QProgressDialog> &avis = m_saveNotices[document];
+    if (avis)
+        return;
+    avis = new QProgressDialog(tr("Enregistrement de %1…").arg(guillemets(QFileInfo(path).fileName())), QString(), 0, 0,
+                               document->window());
+    avis->setObjectName(QStringLiteral("avisEnregistrement"));
+    avis->setWindowTitle(tr("Enregistrement"));
+    avis->setWindowModality(Qt::NonModal);
+    avis->setAutoClose(false);
+    avis->setAutoReset(false);
+    // The user goes on typing in the document meanwhile: the notice takes no keystroke.
+    avis->setAttribute(Qt::WA_ShowWithoutActivating);
+    avis->setFocusPolicy(Qt::NoFocus);
+    avis->setAttribute(Qt::WA_QuitOnClose, false);
+    makeLabelsPlainText(avis);
+    montrerApres(avis, DelaiAvis);
+}
+
+void DocumentController::endSavingNotice(Document *document)
+{
+    delete m_saveNotices.take(document).data();
+}
 
 QMessageBox *DocumentController::alert(QWidget *parent, const QString &text, const QString &reason)
 {

@@ -19,7 +19,11 @@
 // then its bytes are made and written on the controller's save thread (SaveQueue), one save
 // after the other in the order asked, while the user goes on typing. The file is replaced whole
 // or left as it was (AtomicFile); the document is clean afterwards only if nothing changed
-// since its snapshot. A document is closed, and the app quits, only once its saves are done.
+// since its snapshot. Saves of a document that last more than a moment show a notice in its
+// window ("Enregistrement de « … »…", which takes no keystroke from the document) until they
+// end. A document is closed, and the app quits, only once its saves are done: a quit waiting
+// for them says so in a window of its own, whose "Annuler" gives the app back as it was (the
+// saves go on).
 // Each document keeps its file's stamp (FileStamp) from its read or its last save: a save over
 // a file that someone else wrote since (another program, another Velmora) asks first.
 //
@@ -39,6 +43,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QStringList>
 
@@ -143,7 +148,8 @@ public:
     void closeDocument(Document *document, Done done = {});
     // Asks about each document with unsaved changes in turn; unless the user cancels, closes every
     // document and emits quitApproved. Reads in progress are cancelled; the saves under way are
-    // waited for, and one that fails stops the quit. done(true) when approved.
+    // waited for (with the window that says so: a quit asked again meanwhile brings it forward
+    // and is done(false) at once), and one that fails stops the quit. done(true) when approved.
     void requestQuit(Done done = {});
     // From requestQuit until the user cancels it (or for good once approved): the documents
     // that close meanwhile close because the app is ending.
@@ -171,6 +177,8 @@ signals:
     void quitApproved();
     // The notice of a read that takes long, or of a conversion, is shown.
     void readNoticeShown(const QString &path);
+    // The window of a quit that waits for saves under way is shown.
+    void quitWaitShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -201,6 +209,10 @@ private:
     // Runs then once the saves of that document (of every document, for null) are finished.
     void afterSaves(Document *document, std::function<void()> then);
     void runWaiters();
+    // The notice of a document's saves: made with its first save (shown after a moment),
+    // closed when its last one ends.
+    void noteSaving(Document *document, const QString &path);
+    void endSavingNotice(Document *document);
     QMessageBox *alert(QWidget *parent, const QString &text, const QString &reason);
     int nextUntitledNumber() const;
     static QString normalPath(const QString &path);
@@ -219,6 +231,8 @@ private:
         std::function<void()> then;
     };
     QList<Waiter> m_waiters;
+    QHash<Document *, QPointer<QProgressDialog>> m_saveNotices;
+    QPointer<QProgressDialog> m_quitWait;  // the window of a quit waiting for saves
     QList<Document *> m_closing;    // windows allowed to close
     QList<Document *> m_asking;     // a prompt is open for them
     bool m_quitRequested = false;

@@ -4,6 +4,7 @@
 
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/IndexStyles.h"
 
 using namespace ecrivaintest;
 
@@ -223,8 +224,9 @@ TEST(EcrivainStyles, ParentInconnuEtValeursNonFinies)
 
 TEST(EcrivainStyles, LongueChaineDeParents)
 {
-    // A hostile file can chain styles very deeply: the conversion walks the chain
-    // without recursion.
+    // A hostile file can chain styles very deeply: the conversion walks the chain without
+    // recursion, and writes no chain longer than a reader takes one (IndexStyles::ChaineMax
+    // styles): every ChaineMax styles down from the root, a style starts a chain of its own.
     DocumentTexte d = documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11), s("S49999")));
     const int n = 50000;
     d.styles.reserve(n);
@@ -234,13 +236,51 @@ TEST(EcrivainStyles, LongueChaineDeParents)
             st.taille = 9;
         d.styles.append(st);
     }
+    EcrivainDocx::Statistiques stats;
+    const QByteArray octets = EcrivainDocx::ecrire(d, momentFixe(), stats);
+    EXPECT_LE(stats.stylesParcourus, IndexStyles::ChaineMax);
     Paquet p(d);
     const auto st = style(p, "S49999");
     ASSERT_TRUE(st);
     EXPECT_EQ(attr(st.child("w:basedOn"), "w:val"), "S49998");
-    // the paragraph inherits the 9 pt of the chain's root through the definitions
+    const int max = IndexStyles::ChaineMax;
+    for (const int i : {max - 1, max + 1, 2 * max - 1, 2 * max + 1})
+        EXPECT_EQ(attr(style(p, qPrintable(s("S%1").arg(i))).child("w:basedOn"), "w:val"), qPrintable(s("S%1").arg(i - 1)));
+    for (const int i : {max, 2 * max, 195 * max})
+        EXPECT_FALSE(style(p, qPrintable(s("S%1").arg(i))).child("w:basedOn")) << i;
+    // The paragraph's style is as a reader takes it: without the root's 9 pt, far up its chain;
+    // its run, in the style's size, says nothing of it.
     const auto r = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:p/w:r");
-    EXPECT_EQ(xmlDe(r.child("w:rPr")), "<w:rPr><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>");
+    EXPECT_FALSE(r.child("w:rPr").child("w:sz"));
+}
+
+TEST(EcrivainStyles, LesStylesDUneLongueBoucleSontCherchesUneFoisChacun)
+{
+    // 100 000 styles based on each other in a loop, 100 paragraphs each in one of them: each
+    // paragraph's style is looked up its chain once (at most IndexStyles::ChaineMax styles
+    // climbed, each found by its id), not along the whole loop with a search of the list at
+    // every step.
+    const int n = 100000, paragraphes = 100;
+    MutableAttributedString corps;
+    for (int k = 0; k < paragraphes; ++k)
+        corps.append(s("Texte\n"), Attributes{{Attr::Font, FontDescriptor(s("Carlito"), 11)},
+                                              {AttributsVL::styleParagraphe(), s("S%1").arg(k * (n / paragraphes))}});
+    DocumentTexte d = documentAvec(corps.copy());
+    d.styles.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        StyleDocument st(s("S%1").arg(i), s("S%1").arg(i), s("S%1").arg((i + 1) % n));
+        if (i % 1000 == 500)
+            st.gras = true;
+        d.styles.append(st);
+    }
+    EcrivainDocx::Statistiques stats;
+    const Zip zip = Zip::depuisOctets(EcrivainDocx::ecrire(d, momentFixe(), stats));
+    EXPECT_LE(stats.stylesParcourus, qint64(paragraphes) * IndexStyles::ChaineMax);
+    EXPECT_GT(stats.stylesParcourus, 0);
+    // Every style is written, each paragraph in its own.
+    const QByteArray document = zip.lire(s("word/document.xml")).value_or(QByteArray());
+    EXPECT_EQ(document.count("<w:pStyle "), paragraphes);
+    EXPECT_GE(zip.lire(s("word/styles.xml")).value_or(QByteArray()).count("<w:style w:type=\"paragraph\""), qsizetype(n));
 }
 
 TEST(EcrivainStyles, StylesDuDocumentDuNomDUnStyleIntegre)

@@ -95,6 +95,19 @@ TEST(LecteurDocx, UnusableMainDocumentIsTheDocxErrorThatSaysWhy)
               QStringLiteral("texte du document illisible"));
     EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), "<w:document><w:body><w:p>"}}), CodeDocx::Illisible),
               QStringLiteral("texte du document illisible"));
+    // A reference to the null character, which no XML document may hold (the parser would
+    // silently end the text there), in a body read whole or in stretches.
+    for (const int paragraphes : {1, 2000}) {
+        const QByteArray nul =
+            partie("document", QStringLiteral("<w:p/>").repeated(paragraphes - 1)
+                                   + QStringLiteral("<w:p><w:r><w:t>avant&#0;apres</w:t></w:r></w:p>"));
+        EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), nul}}), CodeDocx::Illisible),
+                  QStringLiteral("texte du document illisible"))
+            << paragraphes;
+        EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), enUtf16(nul)}}), CodeDocx::Illisible),
+                  QStringLiteral("texte du document illisible"))
+            << paragraphes;
+    }
     EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), partie("document", QStringLiteral("<w:x/>"))}}),
                      CodeDocx::PasDeCorps),
               QStringLiteral("pas de corps de document"));
@@ -902,7 +915,8 @@ TEST(LecteurDocx, ControlCharactersInTextCannotForgeBreaks)
     const DocumentTexte d = lire(QStringLiteral(
         R"(<w:p><w:r><w:t>a&#12;b&#11;c&#29;d&#10;e&#13;f&#9;g&#1;h</w:t><w:delText>&#12;</w:delText></w:r>)"
         R"(<w:r><w:sym w:font="Arial" w:char="000C"/><w:sym w:font="Arial" w:char="001D"/><w:sym w:font="Arial" w:char="000A"/></w:r></w:p>)"));
-    EXPECT_EQ(d.corps.string(), QStringLiteral("abcdef\tgh\n"));
+    // (A line feed or carriage return in the text is shown as a space, as other programs show it.)
+    EXPECT_EQ(d.corps.string(), QStringLiteral("abcd e f\tgh\n"));
 }
 
 TEST(LecteurDocx, ComplexAndSimpleFields)
@@ -1219,7 +1233,7 @@ TEST(LecteurDocx, EquationsAreKeptAsPlainTextInReadingOrder)
     // One remark for all the equations of the document, each kept as it came.
     EXPECT_EQ(d.remarques, QStringList{QStringLiteral("équations gardées telles quelles, montrées en texte simple")});
     for (const char *e : {"x2+1", "ab", "y", "z=0", "t=1"})
-        EXPECT_TRUE(a(c, int(c.string().indexOf(QLatin1String(e))), AttributsVL::equationConservee()).isValid()) << e;
+        EXPECT_TRUE(a(c, int(c.string().indexOf(QLatin1String(e))), AttributsVL::passageConserve()).isValid()) << e;
 }
 
 TEST(LecteurDocx, RubyTextKeepsItsBase)
@@ -1233,7 +1247,8 @@ TEST(LecteurDocx, RubyTextKeepsItsBase)
     EXPECT_EQ(d.corps.string(), QStringLiteral("À 東京 ce soir\n"));
     EXPECT_TRUE(police(d.corps, 2).bold);
     EXPECT_FALSE(police(d.corps, 3).bold);
-    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("annotations ruby non reprises")});
+    // The annotation is kept, not shown.
+    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("annotations ruby gardées mais non affichées")});
     // An empty annotation loses nothing: no remark.
     const DocumentTexte vide = lire(ruby.arg(QString()));
     EXPECT_EQ(vide.corps.string(), QStringLiteral("À 東京 ce soir\n"));
@@ -1416,6 +1431,19 @@ TEST(LecteurDocx, WhatOpensCanBeSavedAndOpenedAgainAndWhatCouldNotIsRefusedWithI
             EXPECT_EQ(e.description, QStringLiteral("document de plus de 500 000 paragraphes"));
         }
         EXPECT_LE(s.paragraphesLus, trop);
+    }
+
+    // What the reader takes but the writer would write past the bounds a reader keeps (each tab
+    // of a text is an element of its own in the saved file): refused as it opens, with its
+    // reason, rather than refused at every save once edited.
+    const QByteArray tabulations = document("<w:p><w:r><w:t xml:space=\"preserve\">"
+                                            + QByteArray(int(LecteurDocx::BalisesPartieMax) + 1, '\t') + "</w:t></w:r></w:p>");
+    try {
+        LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), tabulations}}));
+        ADD_FAILURE() << "read";
+    } catch (const ErreurWord &e) {
+        EXPECT_TRUE(e.est(CodeDocx::NonEnregistrable)) << e.what();
+        EXPECT_EQ(e.description, QStringLiteral("document trop volumineux pour être enregistré"));
     }
 
     // As many as a document may hold: read, saved, read again, the same.

@@ -4,6 +4,7 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/Conservation.h"
 #include "Word/modele/FinSection.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/lecteur/LecteurDocxXml.h"
@@ -359,4 +360,45 @@ TEST(LecteurMarges, HeaderListParagraphsCountBeforeTheBody)
     ASSERT_TRUE(d.entete);
     EXPECT_EQ(d.entete->string(), QStringLiteral("\t1.\tl\n"));
     EXPECT_EQ(d.corps.string(), QStringLiteral("\t2.\tl\n"));
+}
+
+TEST(LecteurMarges, ThousandsOfSectionsEachWithItsHeaderAndFooterAreReadInLinearWork)
+{
+    // Each section's end carries what its file said of it (its headers and footers among them):
+    // the ends of two thousand sections are told apart by their hash, not each compared with
+    // every one made before it.
+    const int n = 2000;
+    QString corps;
+    QList<fixtures::Relation> rels;
+    Parties parties;
+    for (int i = 0; i < n; ++i) {
+        const QString h = QStringLiteral("h%1").arg(i), f = QStringLiteral("f%1").arg(i);
+        rels.append({h, h + QStringLiteral(".xml")});
+        rels.append({f, f + QStringLiteral(".xml")});
+        parties.append({QStringLiteral("word/") + h + QStringLiteral(".xml"), partie("hdr", p(QStringLiteral("en-tête %1").arg(i)))});
+        parties.append({QStringLiteral("word/") + f + QStringLiteral(".xml"), partie("ftr", p(QStringLiteral("pied %1").arg(i)))});
+        const QString sect = QStringLiteral("<w:sectPr>") + reference("header", "default", qPrintable(h))
+                             + reference("footer", "default", qPrintable(f)) + QStringLiteral("</w:sectPr>");
+        corps += i + 1 < n ? QStringLiteral("<w:p><w:pPr>%1</w:pPr><w:r><w:t>section %2</w:t></w:r></w:p>").arg(sect).arg(i)
+                           : p(QStringLiteral("section %1").arg(i)) + sect;
+    }
+    parties.prepend({QStringLiteral("word/_rels/document.xml.rels"), relations(rels)});
+    const qint64 avant = Attributes::internComparisons();
+    const DocumentTexte d = lire(corps, parties);
+    const qint64 comparaisons = Attributes::internComparisons() - avant;
+    EXPECT_EQ(d.corps.string().count(FS), n - 1);
+    ASSERT_TRUE(d.entete);
+    EXPECT_EQ(d.entete->string(), QStringLiteral("en-tête 0\n"));
+    EXPECT_LE(comparaisons, qint64(20) * n) << comparaisons;
+    // Two ends of sections whose kept properties differ hash apart; equal ones alike.
+    const int premiere = int(d.corps.string().indexOf(FS)), deuxieme = int(d.corps.string().indexOf(FS, premiere + 1));
+    const auto a = d.corps.attribute(AttributsVL::finSection(), premiere).object<FinSection>();
+    const auto b = d.corps.attribute(AttributsVL::finSection(), deuxieme).object<FinSection>();
+    ASSERT_TRUE(a && b && a->conservee() && b->conservee());
+    EXPECT_NE(a->hash(), b->hash());
+    EXPECT_FALSE(a->isEqual(*b));
+    const auto copie = FinSection::creer(a->colonnes(), a->ecart(), a->separateur(), a->continu(),
+                                         std::make_shared<SectionConservee>(*a->conservee()));
+    EXPECT_TRUE(copie->isEqual(*a));
+    EXPECT_EQ(copie->hash(), a->hash());
 }

@@ -143,6 +143,55 @@ TEST(LecteurXml, NotXmlOrNoRootFails)
     }
 }
 
+TEST(LecteurXml, AReferenceToTheNullCharacterIsNotWellFormed)
+{
+    // The parser would end the text (or the attribute value) at the character, silently
+    // dropping the rest: no XML document may hold it, so the bytes are refused whole.
+    const struct {
+        const char *texte;
+        bool refuse;
+    } cas[] = {
+        {"<a>avant&#0;apres</a>", true},
+        {"<a>avant&#000;apres</a>", true},
+        {"<a>&#x0;</a>", true},
+        {"<a>&#x00000000;</a>", true},
+        {"<a b=\"avant&#0;apres\"/>", true},
+        {"<a>&#x100000000;</a>", true},     // kept in 32 bits by the parser: 0
+        {"<a>&#4294967296;</a>", true},     // likewise
+        {"<a>&#10;&#x1F600;&#;&#x;</a>", false},
+        {"<a>&#0</a>", false},              // no reference: the parser keeps the text as it is
+        {"<a>&#X0;</a>", false},            // an upper-case X is no hexadecimal reference to the parser
+        {"<a><!-- &#0; --><![CDATA[&#0;]]><?pi &#0;?>texte</a>", false},
+        {"<!DOCTYPE a [<!ENTITY e \"&#0;\">]><a>texte</a>", false},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&#0;</a>", true},
+    };
+    for (const bool enPlace : {false, true}) {
+        SCOPED_TRACE(enPlace);
+        for (const auto &c : cas) {
+            QByteArray octets(c.texte);
+            pugi::xml_document doc;
+            EXPECT_EQ(analyserAvec(enPlace, doc, octets), !c.refuse) << c.texte;
+            EXPECT_EQ(referenceCaractereNul(QByteArray(c.texte)), c.refuse) << c.texte;
+            // The same in UTF-16 and UTF-32, with or without a byte order mark.
+            const QString t = QString::fromUtf8(c.texte);
+            QByteArray le(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
+            EXPECT_EQ(referenceCaractereNul(le), c.refuse) << "UTF-16LE " << c.texte;
+            QByteArray be = le;
+            for (qsizetype i = 0; i + 1 < be.size(); i += 2)
+                std::swap(be[i], be[i + 1]);
+            EXPECT_EQ(referenceCaractereNul(QByteArray("\xFE\xFF", 2) + be), c.refuse) << "UTF-16BE " << c.texte;
+            const QList<uint> ucs4 = t.toUcs4();
+            const QByteArray le32(reinterpret_cast<const char *>(ucs4.constData()), ucs4.size() * 4);
+            EXPECT_EQ(referenceCaractereNul(le32), c.refuse) << "UTF-32LE " << c.texte;
+            QByteArray utf16Parse = le;
+            pugi::xml_document doc16;
+            EXPECT_EQ(analyserAvec(enPlace, doc16, utf16Parse), !c.refuse) << "UTF-16LE " << c.texte;
+        }
+    }
+    // An empty part, with no bytes behind it at all, holds none.
+    EXPECT_FALSE(referenceCaractereNul(QByteArrayView()));
+}
+
 TEST(LecteurXml, TheBodyIsCutIntoItsBlocksOrLeftToTheWholeParse)
 {
     // Each block's bytes, as written, or none when the bytes must be parsed whole.

@@ -2,6 +2,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FinSection.h"
+#include "Word/modele/IndexStyles.h"
 #include "Word/modele/Revision.h"
 #include "platform/text/AttributedString.h"
 
@@ -220,6 +221,96 @@ TEST(StyleDocument, AbsentDiffereDePresentEtFaux)
     EXPECT_EQ(rouge, bleu);
     rouge.alignement = TextAlignment::Center;
     EXPECT_NE(rouge, bleu);
+}
+
+// ---- IndexStyles ---------------------------------------------------------------------------
+
+namespace {
+// n styles S0 … S(n-1), each based on the next; the last on `dernierParent` (none: a root).
+QList<StyleDocument> chaineDeStyles(int n, std::optional<QString> dernierParent = std::nullopt)
+{
+    QList<StyleDocument> styles;
+    for (int i = 0; i < n; ++i)
+        styles.append(StyleDocument(QStringLiteral("S%1").arg(i), QString(),
+                                    i + 1 < n ? std::optional<QString>(QStringLiteral("S%1").arg(i + 1)) : dernierParent));
+    return styles;
+}
+} // namespace
+
+TEST(IndexStyles, UneChaineSArreteAUnManqueAUneBoucleEtApresSaLongueurMax)
+{
+    const int max = IndexStyles::ChaineMax;
+    const QList<StyleDocument> longue = chaineDeStyles(max + 50);
+    const IndexStyles index(longue);
+    const IndexStyles::Chaine c = index.chaine(QStringLiteral("S0"));
+    ASSERT_EQ(int(c.styles.size()), max) << "the style and its nearest parents, no more";
+    EXPECT_EQ(c.styles.front()->id, QStringLiteral("S0"));
+    EXPECT_EQ(c.styles.back()->id, QStringLiteral("S%1").arg(max - 1));
+    EXPECT_EQ(c.fin, QStringLiteral("S%1").arg(max - 1));
+    EXPECT_EQ(index.chaine(QStringLiteral("S60")).styles.size(), size_t(max - 10)) << "up to the root";
+
+    const struct {
+        const char *nom;
+        QList<StyleDocument> styles;
+        size_t longueur;
+        const char *fin;
+    } cas[] = {
+        {"parent non défini", chaineDeStyles(3, QStringLiteral("Titre")), 3, "Titre"},
+        {"racine", chaineDeStyles(3), 3, "S2"},
+        {"boucle", chaineDeStyles(5, QStringLiteral("S1")), 5, "S4"},
+        {"fondé sur lui-même", chaineDeStyles(1, QStringLiteral("S0")), 1, "S0"},
+    };
+    for (const auto &k : cas) {
+        const IndexStyles i(k.styles);
+        const IndexStyles::Chaine ch = i.chaine(QStringLiteral("S0"));
+        EXPECT_EQ(ch.styles.size(), k.longueur) << k.nom;
+        EXPECT_EQ(ch.fin, QString::fromUtf8(k.fin)) << k.nom;
+    }
+    const IndexStyles vide(QList<StyleDocument>{});
+    EXPECT_TRUE(vide.chaine(QStringLiteral("Inconnu")).styles.empty());
+    EXPECT_EQ(vide.chaine(QStringLiteral("Inconnu")).fin, QStringLiteral("Inconnu"));
+
+    // The first definition of an id counts.
+    QList<StyleDocument> doubles = chaineDeStyles(2);
+    doubles.append(StyleDocument(QStringLiteral("S0"), QStringLiteral("autre")));
+    EXPECT_EQ(IndexStyles(doubles).chaine(QStringLiteral("S0")).styles.size(), size_t(2));
+}
+
+TEST(IndexStyles, LaNumerotationVientDuPremierStyleQuiEnParleDansLaChaine)
+{
+    const int max = IndexStyles::ChaineMax;
+    QList<StyleDocument> styles = chaineDeStyles(max + 10);
+    const auto liste = std::make_shared<TextList>(TextList::MarkerDecimal);
+    styles[5].numerotation = StyleDocument::Numerotation{liste, 2};
+    styles[3].numerotation = StyleDocument::Numerotation{};  // switched off
+    styles[max + 5].numerotation = StyleDocument::Numerotation{liste, 0};
+    const IndexStyles index(styles);
+    EXPECT_EQ(index.numerotation(QStringLiteral("S4")), (StyleDocument::Numerotation{liste, 2}));
+    EXPECT_EQ(index.numerotation(QStringLiteral("S0")), StyleDocument::Numerotation{});
+    EXPECT_EQ(index.numerotation(QStringLiteral("S6")), (StyleDocument::Numerotation{liste, 0}))
+        << "S" << max + 5 << " is on S6's chain";
+    EXPECT_EQ(index.numerotation(QStringLiteral("S5")), (StyleDocument::Numerotation{liste, 2}));
+    // S6 past S(max+5): the nearest parents only.
+    for (int i = 5; i >= 0; --i)
+        styles[i].numerotation.reset();
+    const IndexStyles sans(styles);
+    EXPECT_EQ(sans.numerotation(QStringLiteral("S0")), std::nullopt) << "further up than a chain goes";
+    EXPECT_EQ(sans.numerotation(QStringLiteral("S6")), (StyleDocument::Numerotation{liste, 0}));
+}
+
+TEST(IndexStyles, ChaqueStyleDUneLongueBoucleEstTrouveSansParcourirLaListe)
+{
+    // 100 000 styles in a loop, each asked for: each chain climbs at most ChaineMax styles, one
+    // lookup each, and a numbering asked again is known.
+    const int n = 100000;
+    const IndexStyles index(chaineDeStyles(n, QStringLiteral("S0")));
+    for (int i = 0; i < n; i += 97)
+        EXPECT_EQ(index.numerotation(QStringLiteral("S%1").arg(i)), std::nullopt);
+    const qint64 pas = index.pas();
+    EXPECT_LE(pas, qint64(n / 97 + 1) * IndexStyles::ChaineMax);
+    for (int i = 0; i < n; i += 97)
+        index.numerotation(QStringLiteral("S%1").arg(i));
+    EXPECT_EQ(index.pas(), pas) << "known already";
 }
 
 TEST(Commentaire, EgaliteDesSixChamps)

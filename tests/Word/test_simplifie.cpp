@@ -275,11 +275,18 @@ TEST(LecteurSimplifieRtf, HostileFilesGiveBoundedResults)
     const int profondeur = 100000;
     QByteArray imbrique = "{\\rtf1 a";
     imbrique += QByteArray(profondeur, '{') + "b" + QByteArray(profondeur, '}') + " c}";
-    EXPECT_EQ(rtf(imbrique).texte.string(), QStringLiteral("a c"));
+    const TexteAttribueLu coupe = rtf(imbrique);
+    EXPECT_EQ(coupe.texte.string(), QStringLiteral("a c"));
+    // ... and said.
+    EXPECT_EQ(coupe.remarques, QStringList{LecteurSimplifie::remarqueTropProfond()});
+    EXPECT_EQ(LecteurSimplifie::document(coupe, TypeTexteAttribue::Rtf).remarques,
+              QStringList{QStringLiteral("contenu imbriqué trop profondément non repris")});
     QByteArray justeAssez = "{\\rtf1 a";
     justeAssez += QByteArray(LecteurRtf::ProfondeurMax - 1, '{') + "b" + QByteArray(LecteurRtf::ProfondeurMax - 1, '}')
                   + " c}";
-    EXPECT_EQ(rtf(justeAssez).texte.string(), QStringLiteral("ab c"));
+    const TexteAttribueLu entier = rtf(justeAssez);
+    EXPECT_EQ(entier.texte.string(), QStringLiteral("ab c"));
+    EXPECT_TRUE(entier.remarques.isEmpty());
 
     // Raw bytes declared past the end; an unending group.
     EXPECT_EQ(texteRtf(R"({\rtf1 a\bin999999999999 xyz})"), QStringLiteral("a"));

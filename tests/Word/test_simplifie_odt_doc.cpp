@@ -384,6 +384,13 @@ TEST(LecteurSimplifieOdt, DamagedAndHostilePackages)
     sansContenu.ajouter(QStringLiteral("styles.xml"), fixtures::stylesOdt(QString()));
     EXPECT_EQ(erreurDe([&] { lireTexteAttribue(sansContenu.terminer(), TypeTexteAttribue::Odt); }),
               QStringLiteral("Odt 1: pas de contenu de document"));
+    // Content holding a reference to the null character, which no XML document may hold: the
+    // parser would silently end the text there.
+    EXPECT_EQ(erreurDe([] {
+                  lireTexteAttribue(fixtures::odt(QStringLiteral("<text:p>avant&#0;apres</text:p>"), QString(), QByteArray()),
+                                    TypeTexteAttribue::Odt);
+              }),
+              QStringLiteral("Odt 1: pas de contenu de document"));
     // A styles part that is not XML is only missing.
     EXPECT_EQ(lireTexteAttribue(fixtures::paquetOdt(fixtures::contenuOdt(QStringLiteral("<text:p>ok</text:p>")),
                                                     QByteArray("<<<")),
@@ -414,8 +421,9 @@ TEST(LecteurSimplifieOdt, DamagedAndHostilePackages)
     spans += QStringLiteral("fond");
     for (int k = 0; k < profondeur; ++k)
         spans += QStringLiteral("</text:span>");
-    EXPECT_EQ(odt(QStringLiteral("<text:p>haut") + spans + QStringLiteral("</text:p>")).texte.string(),
-              QStringLiteral("haut\n"));
+    const TexteAttribueLu spansProfonds = odt(QStringLiteral("<text:p>haut") + spans + QStringLiteral("</text:p>"));
+    EXPECT_EQ(spansProfonds.texte.string(), QStringLiteral("haut\n"));
+    EXPECT_EQ(spansProfonds.remarques, QStringList{LecteurSimplifie::remarqueTropProfond()}) << "what is left out is said";
     QString listes;
     for (int k = 0; k < profondeur; ++k)
         listes += QStringLiteral("<text:list><text:list-item>");
@@ -425,6 +433,9 @@ TEST(LecteurSimplifieOdt, DamagedAndHostilePackages)
     const TexteAttribueLu profond = odt(listes + QStringLiteral("<text:p>apres</text:p>"));
     EXPECT_FALSE(profond.texte.string().contains(QStringLiteral("fond")));
     EXPECT_TRUE(profond.texte.string().endsWith(QStringLiteral("apres\n")));
+    EXPECT_EQ(profond.remarques, QStringList{LecteurSimplifie::remarqueTropProfond()});
+    EXPECT_EQ(LecteurSimplifie::document(profond, TypeTexteAttribue::Odt).remarques,
+              (QStringList{QStringLiteral("contenu imbriqué trop profondément non repris"), LecteurSimplifie::remarque()}));
 
     // Repeated rows and columns: bounded grids.
     const TexteAttribueLu repete = odt(QStringLiteral(
@@ -445,6 +456,8 @@ TEST(LecteurSimplifieOdt, DamagedAndHostilePackages)
         R"(</table:table-row></table:table></table:table-cell></table:table-row></table:table>)"));
     EXPECT_GT(multiplie.texte.length(), 0);
     EXPECT_LT(multiplie.texte.length(), 2 * 10000 * 64);
+    EXPECT_EQ(multiplie.remarques, QStringList{LecteurSimplifie::remarqueTropLong()}) << "the end left out is said";
+    EXPECT_EQ(LecteurSimplifie::remarqueTropLong(), QStringLiteral("fin du document non reprise : texte trop long"));
 }
 
 // ---- .doc ------------------------------------------------------------------------------------

@@ -650,14 +650,28 @@ QList<Hostile> hostiles()
                            "<w:footnotes " + EspacesNoms + ">" + notes + "</w:footnotes>"}}));
     }
     {
-        QByteArray styles;
-        for (int i = 0; i < 10000; ++i)
-            styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + QByteArray::number(i) + "\"><w:basedOn w:val=\"S"
-                      + QByteArray::number(i + 1) + "\"/><w:rPr><w:sz w:val=\"" + QByteArray::number(8 + i % 60) + "\"/></w:rPr></w:style>";
-        ajouter("chaine-de-10000-styles",
-                paquetDe("<w:p><w:pPr><w:pStyle w:val=\"S0\"/></w:pPr><w:r><w:t>profond</w:t></w:r></w:p>",
-                         {{QStringLiteral("word/styles.xml"), partieStyles(styles)}}));
+        // Styles based on each other: a chain of 40 000 under 100 paragraphs in its deepest, and
+        // a loop of 50 000 with 100 paragraphs each in one of them. Every lookup of a style's
+        // chain, read or saved, climbs it once, and no further than a chain goes.
+        const auto chaineDeStyles = [](int n, bool boucle) {
+            QByteArray styles;
+            for (int i = 0; i < n; ++i)
+                styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + QByteArray::number(i) + "\"><w:basedOn w:val=\"S"
+                          + QByteArray::number(boucle ? (i + 1) % n : i + 1) + "\"/><w:rPr><w:sz w:val=\""
+                          + QByteArray::number(8 + i % 60) + "\"/></w:rPr></w:style>";
+            return styles;
+        };
+        QByteArray profonds, repartis;
+        for (int k = 0; k < 100; ++k) {
+            profonds += "<w:p><w:pPr><w:pStyle w:val=\"S0\"/></w:pPr><w:r><w:t>profond</w:t></w:r></w:p>";
+            repartis += "<w:p><w:pPr><w:pStyle w:val=\"S" + QByteArray::number(k * 500) + "\"/></w:pPr><w:r><w:t>boucle</w:t></w:r></w:p>";
+        }
+        ajouter("chaine-de-40000-styles", paquetDe(profonds, {{QStringLiteral("word/styles.xml"), partieStyles(chaineDeStyles(40000, false))}}));
+        ajouter("boucle-de-50000-styles", paquetDe(repartis, {{QStringLiteral("word/styles.xml"), partieStyles(chaineDeStyles(50000, true))}}));
     }
+    // A reference to the null character in a text, which no XML document may hold: refused,
+    // never read up to it alone.
+    ajouter("caractere-nul-dans-le-texte", paquetDe(paragraphe("avant&#0;apres")));
     ajouter("100000-passages-en-gras-alterne",
             paquetDe("<w:p>" + QByteArray("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">a </w:t></w:r>"
                                           "<w:r><w:t xml:space=\"preserve\">b </w:t></w:r>").repeated(50000) + "</w:p>"));
@@ -666,6 +680,26 @@ QList<Hostile> hostiles()
     ajouter("10000-taquets",
             paquetDe("<w:p><w:pPr><w:tabs>" + QByteArray("<w:tab w:val=\"left\" w:pos=\"1\"/>").repeated(10000) + "</w:tabs></w:pPr>"
                      + QByteArray("<w:r><w:tab/><w:t>x</w:t></w:r>").repeated(2000) + "</w:p>"));
+    {
+        // Sections, each with its header and footer of its own: read and laid out in work that
+        // grows with their number.
+        QByteArray corps, relations;
+        QList<QPair<QString, QByteArray>> parties;
+        const int n = 2000;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray k = QByteArray::number(i);
+            parties.append({QStringLiteral("word/header%1.xml").arg(i), "<w:hdr " + EspacesNoms + ">" + paragraphe("En-tête " + k) + "</w:hdr>"});
+            parties.append({QStringLiteral("word/footer%1.xml").arg(i), "<w:ftr " + EspacesNoms + ">" + paragraphe("Pied " + k) + "</w:ftr>"});
+            relations += "<Relationship Id=\"h" + k + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+                         "Target=\"header" + k + ".xml\"/><Relationship Id=\"f" + k
+                         + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer" + k + ".xml\"/>";
+            const QByteArray sect = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"h" + k + "\"/><w:footerReference "
+                                    "w:type=\"default\" r:id=\"f" + k + "\"/></w:sectPr>";
+            corps += i + 1 < n ? "<w:p><w:pPr>" + sect + "</w:pPr><w:r><w:t>Section " + k + "</w:t></w:r></w:p>"
+                               : paragraphe("Section " + k) + sect;
+        }
+        ajouter("2000-sections-chacune-ses-en-tetes", paquetDe(corps, parties, relations));
+    }
     // The large constructs of real documents.
     {
         const auto cellule = [](const QByteArray &texte) {
@@ -685,6 +719,13 @@ QList<Hostile> hostiles()
         const QByteArray court = paragraphe("a");
         r.append({QStringLiteral("corps-de-30-mio"), paquetDe(court.repeated((30 << 20) / court.size())), 60000,
                   qint64(1280) * 1024, 600000, true});
+        // One paragraph of 10 MiB of words (some 2,500 sheets): laid out, painted and exported
+        // in time linear in its length (placed again from its first line for each sheet added,
+        // it took minutes).
+        QByteArray mots;
+        for (int i = 0; mots.size() < (10 << 20); ++i)
+            mots += QByteArray("mot") + QByteArray::number(i % 997) + ' ';
+        r.append({QStringLiteral("paragraphe-de-10-mio"), paquetDe(paragraphe(mots)), 0, 0, 0, true});
         const QByteArray lignes = "<w:p><w:r><w:t>Ligne 1</w:t></w:r><w:r><w:br/><w:t>Ligne 2</w:t></w:r></w:p>"
                                   "<w:p><w:r><w:t>Ligne 3</w:t></w:r></w:p><w:p><w:r><w:t>Ligne 4</w:t></w:r></w:p>"
                                   "<w:p><w:r><w:t>Ligne 5</w:t></w:r></w:p>";

@@ -12,7 +12,8 @@
 // the process under 1 GiB (a large construct within its own bounds), or be refused with the
 // reader's French message; closing it must give
 // the memory back. Anything else is a failure: a crash, a hang past the limit, an exception that
-// is no French refusal, a saved package that does not read again, no PDF.
+// is no French refusal, a saved package that does not read again, a package that opens but whose
+// save is refused for the reader's bounds (what opens can be saved), no PDF.
 //
 //   exit 0    every package within its bounds
 //   exit 1    at least one failure (one line each, "ÉCHEC")
@@ -132,8 +133,12 @@ void parcourir(const DocumentTexte &document, QJsonObject &r, QElapsedTimer &hor
             r.insert(QStringLiteral("relecture"), QString::fromUtf8(e.what()));
         }
     } catch (const ErreurWord &e) {
-        // A save refused with its French reason, as the app shows it.
+        // A save refused with its French reason, as the app shows it. What opens must be
+        // saved: refused past the bounds the reader keeps, it should have been refused as it
+        // opened.
         r.insert(QStringLiteral("enregistrement_refuse"), QString::fromUtf8(e.what()));
+        if (e.est(CodeDocx::NonRelisible))
+            r.insert(QStringLiteral("non_relisible"), true);
     }
     const qint64 enregistrement = horloge.elapsed();
     r.insert(QStringLiteral("ms_enregistrement"), enregistrement - peinture);
@@ -352,6 +357,8 @@ Verdict juger(const Document &d, QProcess &enfant, bool delaiDepasse, qint64 lim
     }
     if (r.contains(QStringLiteral("relecture")))
         fautes << QStringLiteral("le paquet enregistré ne se relit pas (%1)").arg(r.value(QStringLiteral("relecture")).toString());
+    if (r.contains(QStringLiteral("non_relisible")))
+        fautes << QStringLiteral("ouvert mais jamais enregistrable");
     if (!r.contains(QStringLiteral("exception")) && r.value(QStringLiteral("octets_pdf")).toInteger() <= 0)
         fautes << QStringLiteral("pas de PDF");
     const QString bilan = QStringLiteral("%1 pages, ouverture %2 s, PDF %3 s, %4 Mio, %5 Mio gardés%6")

@@ -199,7 +199,7 @@ TEST(ResolutionStyle, DocumentDefinitionsOverBuiltInsAndParents)
     attendu.id = QStringLiteral("Inconnu");
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Inconnu")), attendu);
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Inconnu")).nom, QStringLiteral("Corps de texte"));
-    EXPECT_EQ(resoudreStyle({}, QStringLiteral("heading1")).nom, QStringLiteral("Corps de texte"));
+    EXPECT_EQ(resoudreStyle(QList<StyleDocument>{}, QStringLiteral("heading1")).nom, QStringLiteral("Corps de texte"));
 
     // Its own parent: on body text.
     attendu = corps;
@@ -255,11 +255,15 @@ TEST(ResolutionStyle, ALoopOfParentsEnds)
     EXPECT_EQ(depuisD.taille, std::optional<double>(12));
 }
 
-TEST(ResolutionStyle, AVeryLongChainOfParentsResolves)
+TEST(ResolutionStyle, AVeryLongChainOfParentsResolvesFromItsNearestParents)
 {
     // As a damaged or hostile file can hold: 200 000 styles, each on the next, the last on
-    // "Heading3" (bold); a resolution that recursed once per step would exhaust the stack.
+    // "Heading3" (bold); a resolution that recursed once per step would exhaust the stack, and
+    // one that climbed the whole chain for each style would take minutes for them all. A chain
+    // holds the style and its nearest parents, IndexStyles::ChaineMax styles in all, as the
+    // reader and the writer take it.
     constexpr int n = 200000;
+    const int max = IndexStyles::ChaineMax;
     QList<StyleDocument> styles;
     styles.reserve(n);
     for (int i = 0; i < n; ++i) {
@@ -267,18 +271,31 @@ TEST(ResolutionStyle, AVeryLongChainOfParentsResolves)
                                 i + 1 < n ? QStringLiteral("S%1").arg(i + 1) : QStringLiteral("Heading3"));
         if (i == n / 2)
             s.taille = 30;
+        if (i == max - 1)
+            s.italique = true;
         styles.append(s);
     }
     const StyleDocument r = resoudreStyle(styles, QStringLiteral("S0"));
     EXPECT_EQ(r.id, QStringLiteral("S0"));
-    EXPECT_EQ(r.nom, QStringLiteral("Titre 3"));
-    EXPECT_EQ(r.gras, std::optional<bool>(true));
-    EXPECT_EQ(r.taille, std::optional<double>(30));
+    EXPECT_EQ(r.nom, QStringLiteral("Corps de texte")) << "Heading3 is past the chain";
+    EXPECT_EQ(r.italique, std::optional<bool>(true)) << "the farthest parent the chain holds";
+    EXPECT_EQ(r.taille, StyleParagraphe(StyleParagraphe::corps).definition().taille);
     EXPECT_FALSE(r.parent.has_value());
+    const StyleDocument presDeLaFin = resoudreStyle(styles, QStringLiteral("S%1").arg(n - max + 1));
+    EXPECT_EQ(presDeLaFin.nom, QStringLiteral("Titre 3"));
+    EXPECT_EQ(presDeLaFin.gras, std::optional<bool>(true));
+
+    // Through one index, every style of the chain resolves in time.
+    const IndexStyles index(styles);
+    for (int i = 0; i < n; i += 1000)
+        EXPECT_EQ(resoudreStyle(index, QStringLiteral("S%1").arg(i)).taille == std::optional<double>(30),
+                  i <= n / 2 && i > n / 2 - max)
+            << i;
+    EXPECT_LE(index.pas(), qint64(n / 1000) * max);
 
     // The same chain closed into a loop.
     styles.last().parent = QStringLiteral("S0");
-    const StyleDocument boucle = resoudreStyle(styles, QStringLiteral("S0"));
+    const StyleDocument boucle = resoudreStyle(styles, QStringLiteral("S%1").arg(n / 2 - 10));
     EXPECT_EQ(boucle.nom, QStringLiteral("Corps de texte"));
     EXPECT_EQ(boucle.taille, std::optional<double>(30));
 }

@@ -55,7 +55,7 @@ TEST_F(StylesDocumentTest, ARunKeepsItsTraitsHighlightMarksAndOwnFormatting)
     const AttributedString avant = texte();
     e->appliquerStyle(QStringLiteral("Heading1"), Range(), true);
 
-    const StyleDocument titre = resoudreStyle({}, QStringLiteral("Heading1"));
+    const StyleDocument titre = resoudreStyle(QList<StyleDocument>{}, QStringLiteral("Heading1"));
     const Attributes duStyle = attributsDuStyle(titre);
     auto at = [&](const QString &mot) { return texte().attributes(texte().string().indexOf(mot)); };
     for (const QString &cle : {Attr::Font, Attr::ForegroundColor, AttributsVL::styleParagraphe()})
@@ -103,7 +103,7 @@ TEST_F(StylesDocumentTest, ARedefinedStyleIsAppliedAgainToItsParagraphsAndUndone
     const AttributedString avant = texte();
     const QList<StyleDocument> stylesAvant = e->manuscrit()->styles();
 
-    StyleDocument normal = resoudreStyle({}, QStringLiteral("Normal"));
+    StyleDocument normal = resoudreStyle(QList<StyleDocument>{}, QStringLiteral("Normal"));
     normal.taille = 15;
     e->modifierStyle(normal);
     traiterEvenements();

@@ -804,6 +804,80 @@ TEST_F(SaveWorker, ClosingAndQuittingWaitForTheSavesUnderWay)
     }
 }
 
+namespace {
+
+// The visible progress window of that name; null when none.
+QProgressDialog *avis(const char *nom)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible() && p->objectName() == QLatin1String(nom))
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(SaveWorker, ALongSaveShowsItsNoticeAndAQuitWaitsForItInAWindowThatSaysSo)
+{
+    Document *d = ouvrir(QStringLiteral("note.docx"), "avant");
+    ASSERT_NE(d, nullptr);
+    modifier(d, QStringLiteral("après"));
+    delegue.porteEcriture.fermer();
+    std::optional<bool> enregistre;
+    controleur.saveDocument(d, [&](bool ok) { enregistre = ok; });
+    ASSERT_TRUE(attendre([&] { return delegue.porteEcriture.arrivees() > 0; }));
+
+    // After a moment the document's window says a save is running; the user may go on typing.
+    QProgressDialog *enCours = nullptr;
+    ASSERT_TRUE(attendre([&] { return (enCours = avis("avisEnregistrement")) != nullptr; }));
+    EXPECT_EQ(enCours->labelText(), QStringLiteral("Enregistrement de « note.docx »…"));
+    EXPECT_EQ(enCours->parentWidget(), d->window());
+    EXPECT_EQ(enCours->windowModality(), Qt::NonModal);
+    EXPECT_EQ(enCours->findChild<QPushButton *>(), nullptr) << "nothing to press: the save goes on";
+
+    // A quit waits for it, in a window that says so.
+    QSignalSpy approuve(&controleur, &DocumentController::quitApproved);
+    QSignalSpy attente(&controleur, &DocumentController::quitWaitShown);
+    std::optional<bool> quitte;
+    controleur.requestQuit([&](bool ok) { quitte = ok; });
+    EXPECT_EQ(attente.size(), 1);
+    QProgressDialog *fenetre = avis("attenteQuitter");
+    ASSERT_NE(fenetre, nullptr) << "shown at once";
+    EXPECT_EQ(fenetre->labelText(),
+              QStringLiteral("Enregistrement de « note.docx » en cours : Velmora se fermera une fois le document enregistré."));
+    EXPECT_EQ(fenetre->windowTitle(), QStringLiteral("Quitter Velmora"));
+    // Asked again meanwhile: the same window comes forward.
+    std::optional<bool> encore;
+    controleur.requestQuit([&](bool ok) { encore = ok; });
+    EXPECT_EQ(encore, std::optional<bool>(false));
+    EXPECT_EQ(attente.size(), 1);
+    EXPECT_EQ(avis("attenteQuitter"), fenetre);
+
+    // "Annuler": the app is as it was, the save goes on.
+    QPushButton *annuler = fenetre->findChild<QPushButton *>();
+    ASSERT_NE(annuler, nullptr);
+    EXPECT_EQ(annuler->text(), QStringLiteral("Annuler"));
+    QTest::mouseClick(annuler, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return quitte.has_value() && !avis("attenteQuitter"); }));
+    EXPECT_FALSE(*quitte);
+    EXPECT_FALSE(controleur.quitRequested());
+    EXPECT_TRUE(controleur.isSaving(d));
+    EXPECT_EQ(controleur.documents().size(), 1);
+
+    // Quit again: once the save is written the window goes and the app quits.
+    quitte.reset();
+    controleur.requestQuit([&](bool ok) { quitte = ok; });
+    ASSERT_NE(avis("attenteQuitter"), nullptr);
+    delegue.porteEcriture.ouvrir();
+    ASSERT_TRUE(attendre([&] { return quitte.has_value(); }));
+    EXPECT_TRUE(*quitte);
+    EXPECT_EQ(enregistre, std::optional<bool>(true));
+    EXPECT_EQ(approuve.size(), 1);
+    EXPECT_TRUE(controleur.documents().isEmpty());
+    ASSERT_TRUE(attendre([&] { return !avis("attenteQuitter") && !avis("avisEnregistrement"); }));
+    EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("note.docx"))), QByteArray("après"));
+}
+
 TEST_F(SaveWorker, ASaveThatFailsWhileClosingKeepsTheDocumentOpenAndLosesNothing)
 {
     Document *d = ouvrir(QStringLiteral("note.docx"), "avant");
