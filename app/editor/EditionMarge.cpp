@@ -7,6 +7,7 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneMarge.h"
+#include "app/layout/ZoneTexte.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/ParagraphStyle.h"
 
@@ -114,6 +115,8 @@ void EditionMarge::fermerMarge()
     ZoneMarge *marge = m_marge.data();
     if (!marge)
         return;
+    // Closed with the keyboard (Escape): the keys go back to the body text, where its caret is.
+    const bool clavier = marge->scene() && marge->scene()->focusItem() == marge;
     m_marge = nullptr;
     marge->surChangement = nullptr;
     marge->surFin = nullptr;
@@ -142,6 +145,9 @@ void EditionMarge::fermerMarge()
     if (QGraphicsScene *scene = marge->scene())
         scene->removeItem(marge);
     marge->deleteLater();
+    if (VueFeuilles *f = m_feuilles.data(); f && clavier)
+        if (ZoneTexte *z = f->zoneDuCaractere(f->groupe().selectionActive()))
+            z->makeFirstResponder();
 }
 
 void EditionMarge::insererChamp(bool nombrePages)

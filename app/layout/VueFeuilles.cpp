@@ -11,6 +11,8 @@
 #include "platform/ui/PageScrollView.h"
 
 #include <QDesktopServices>
+#include <QFocusEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QSet>
@@ -128,6 +130,10 @@ void VueFeuilles::fournirFeuille(int index)
         if (moi)
             emit moi->surClicPastille(id);
     };
+    page->surPressionHorsTexte = [moi](QPointF point, Qt::KeyboardModifiers modificateurs) {
+        if (moi)
+            moi->presserHorsTexte(point, modificateurs);
+    };
     addItem(page);
     m_pages.append(page);
     m_feuillesBienPlacees = std::min(m_feuillesBienPlacees, index);
@@ -219,6 +225,87 @@ std::optional<int> VueFeuilles::pageDeVue(const QGraphicsItem *vue) const
         if (vue->parentItem() == m_pages[i])
             return i;
     return std::nullopt;
+}
+
+// ---- keyboard and presses beside the columns ---------------------------------------------------
+
+void VueFeuilles::focusInEvent(QFocusEvent *event)
+{
+    QGraphicsScene::focusInEvent(event);
+    if (focusItem())
+        return;
+    // The scene gives the keyboard back to the item that had it, but forgets that item when it
+    // loses the keyboard twice in a row (to the popup of a menu opened from the keyboard, then
+    // to the menu bar): the keys typed next would go nowhere. What had it takes it again (a
+    // column, a header being edited, an object); else the text where the caret is.
+    if (m_focusPerdu && m_focusPerdu->scene() == this && m_focusPerdu->isVisible() && m_focusPerdu->isEnabled()
+        && (m_focusPerdu->flags() & QGraphicsItem::ItemIsFocusable)) {
+        m_focusPerdu->setFocus(event->reason());
+        return;
+    }
+    if (ZoneTexte *z = zoneDuCaractere(m_vues.selectionActive()))
+        z->makeFirstResponder();
+    else if (!m_zones.isEmpty())
+        m_zones.constFirst()->makeFirstResponder();
+}
+
+void VueFeuilles::focusOutEvent(QFocusEvent *event)
+{
+    if (QGraphicsItem *f = focusItem())
+        m_focusPerdu = f->toGraphicsObject();
+    QGraphicsScene::focusOutEvent(event);
+}
+
+// ---- presses beside the columns --------------------------------------------------------------------
+
+void VueFeuilles::presserHorsTexte(QPointF scenePos, Qt::KeyboardModifiers modificateurs)
+{
+    // As a press in the text: the selected object lets go, the caret goes where the press is
+    // nearest to, and typing goes on there.
+    selectionnerObjet(std::nullopt);
+    m_glissementHorsTexte = m_zones.isEmpty() ? nullptr : m_zones.constFirst()->pressBesideText(scenePos, modificateurs);
+}
+
+bool VueFeuilles::pressionAutour(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !items(event->scenePos()).isEmpty())
+        return false;
+    presserHorsTexte(event->scenePos(), event->modifiers());
+    event->accept();
+    return true;
+}
+
+void VueFeuilles::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    // The scene would take the keyboard from the text on a press where no view is.
+    if (!pressionAutour(event))
+        QGraphicsScene::mousePressEvent(event);
+}
+
+void VueFeuilles::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!pressionAutour(event))
+        QGraphicsScene::mouseDoubleClickEvent(event);
+}
+
+void VueFeuilles::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_glissementHorsTexte && (event->buttons() & Qt::LeftButton)) {
+        m_glissementHorsTexte->dragBesideText(event->scenePos());
+        event->accept();
+        return;
+    }
+    QGraphicsScene::mouseMoveEvent(event);
+}
+
+void VueFeuilles::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_glissementHorsTexte && event->button() == Qt::LeftButton) {
+        const QPointer<TextView> vue = m_glissementHorsTexte;
+        m_glissementHorsTexte = nullptr;
+        vue->dragBesideText(event->scenePos(), true);
+    }
+    QGraphicsScene::mouseReleaseEvent(event);
 }
 
 // ---- columns ------------------------------------------------------------------------------------

@@ -120,6 +120,11 @@ public:
     UndoManager *undoManagerForTextView(TextView *) override;
     bool textViewClickedOnLink(TextView *, const AttributeValue &link, int index) override;
 
+    // A press beside the columns (a sheet's margin, the space around the sheets): the caret goes
+    // to the nearest place in the text, whose column takes the keyboard, and a drag from there
+    // selects as one in the text does (TextView::pressBesideText).
+    void presserHorsTexte(QPointF scenePos, Qt::KeyboardModifiers modifiers);
+
 signals:
     // The selected object changed (none: no object).
     void apresSelectionObjet(std::optional<QUuid> id);
@@ -130,7 +135,19 @@ signals:
     // A click on a comment pastille.
     void surClicPastille(int id);
 
+protected:
+    // The keyboard coming back to the pages finds the text where the caret is (or the selected
+    // object), even when the scene lost track of what had it.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+
 private:
+    // A press in the space around the sheets, where no view is.
+    bool pressionAutour(QGraphicsSceneMouseEvent *event);
     void prendreModification(const Manuscrit::Modification &modification);
     void apresReflow();
     // Places every sheet, or only those made since the last placement at the same width.
@@ -170,5 +187,9 @@ private:
     bool m_marquesCommentaire = true;
     // The focus and selection of columns rebuilt from scratch, given back to the first new one.
     std::optional<Range> m_selectionARendre;
+    // What had the keyboard when the pages last lost it.
+    QPointer<QGraphicsObject> m_focusPerdu;
+    // The column that follows a drag begun beside the columns, until the release.
+    QPointer<TextView> m_glissementHorsTexte;
     double m_largeurScene = 0;
 };

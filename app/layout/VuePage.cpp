@@ -196,10 +196,8 @@ bool VuePage::gererClic(QPointF p, int clics)
 
 void VuePage::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && gererClic(event->pos(), 1)) {
-        event->accept();
-        return;
-    }
+    if (event->button() == Qt::LeftButton && !gererClic(event->pos(), 1) && surPressionHorsTexte)
+        surPressionHorsTexte(event->scenePos(), event->modifiers());
     // The sheet keeps the press so that a second press arrives as a double click.
     event->accept();
 }

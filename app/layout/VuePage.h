@@ -3,7 +3,8 @@
 // (ZoneTexte) and floating-object views are child items; the sheet itself draws what is not body
 // text: the header and footer with their page-number fields, the footnote block with its rule, the
 // rules between columns and, on screen only, the comment pastilles. It turns double clicks in its
-// margins and footnote area, and clicks on pastilles, into callbacks.
+// margins and footnote area, clicks on pastilles and any other press outside its columns into
+// callbacks.
 //
 // Coordinates: points, origin at the sheet's top-left corner, y downwards. Its position in the
 // scene and what it shows of its FeuillePaginee are set by the sheets (VueFeuilles).
@@ -45,6 +46,9 @@ public:
     std::function<void(VuePage *, bool bas)> surDoubleClicMarge;
     std::function<void(VuePage *)> surDoubleClicNotes;
     std::function<void(int id)> surClicPastille;
+    // Any other press on the sheet outside its columns (margins, notes, header and footer
+    // bands), with its scene point: the keyboard stays with the text.
+    std::function<void(QPointF scenePos, Qt::KeyboardModifiers modifiers)> surPressionHorsTexte;
 
     // A copy of text whose "vl.champ" runs show this sheet's numbers: "NUMPAGES" the page
     // count, any other string the page number. The stored texts are never changed.

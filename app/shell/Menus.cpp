@@ -15,13 +15,16 @@
 #include "platform/ui/DocumentController.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGraphicsItem>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace Menus {
 
@@ -36,6 +39,54 @@ DocumentController *controleur()
 {
     return DocumentController::shared();
 }
+
+// Escape in a menu of the bar closes it and gives the keyboard back to where it was (the page),
+// as this desktop's menus do. Qt leaves the bar holding the keyboard, its title lit, and what is
+// typed next would be lost there until a click or Tab.
+class RetourClavier : public QObject {
+public:
+    explicit RetourClavier(QMenuBar *barre) : QObject(barre), m_barre(barre) {}
+
+    // A menu of the bar: where the keyboard was as it opens is kept (not the bar, when the keys
+    // went from one menu to the next), and Escape in it goes back there.
+    void suivre(QMenu *menu)
+    {
+        menu->installEventFilter(this);
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            QWidget *w = m_barre ? m_barre->window()->focusWidget() : nullptr;
+            if (w && w != m_barre)
+                m_clavier = w;
+        });
+    }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent *>(evenement)->modifiers() == Qt::NoModifier)
+            // Once the menu has closed and lit its title again.
+            QTimer::singleShot(0, this, &RetourClavier::rendre);
+        return QObject::eventFilter(objet, evenement);
+    }
+
+private:
+    void rendre()
+    {
+        if (!m_barre || QApplication::activePopupWidget())
+            return;
+        // The bar's own Escape puts its title out and lets go of the keyboard...
+        if (m_barre->activeAction() || m_barre->hasFocus()) {
+            QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_barre, &echap);
+        }
+        // ...which goes back where it was, also while the window waits to be active again.
+        QWidget *focus = m_barre->window()->focusWidget();
+        if (m_clavier && m_clavier->isVisible() && m_clavier->isEnabled() && (!focus || focus == m_barre))
+            m_clavier->setFocus(Qt::MenuBarFocusReason);
+    }
+
+    QPointer<QMenuBar> m_barre;
+    QPointer<QWidget> m_clavier;
+};
 
 // The commands of the window's document; for a window without one (the home window), a set of
 // its own whose every command is disabled.
@@ -253,6 +304,10 @@ void installer(QMainWindow *fenetre)
     menuAffichage(fenetre);
     menuFormat(fenetre, c);
     menuRevision(fenetre, c);
+    auto *retour = new RetourClavier(fenetre->menuBar());
+    for (QAction *a : fenetre->menuBar()->actions())
+        if (a->menu())
+            retour->suivre(a->menu());
     // F10 opens the first menu, as Alt alone takes the keyboard to the bar.
     auto *f10 = new QAction(fenetre);
     f10->setObjectName(QStringLiteral("ouvrirMenus"));

@@ -6,7 +6,7 @@
 // settings window, the home window). The entries that act on the document are its Commandes
 // (app/toolbar/Commandes.h), the same actions the bars show: each is enabled where it applies
 // and follows the caret. The bar's titles carry mnemonics (Alt+F opens "Fichier"); F10 opens
-// the first menu; Ctrl+Tab and Ctrl+Shift+Tab take the keyboard from the page (where Tab is a
+// the first menu; Escape in a menu closes it and gives the keyboard back to the page; Ctrl+Tab and Ctrl+Shift+Tab take the keyboard from the page (where Tab is a
 // character) to the window's next or previous control.
 //
 //   Menus::installer(fenetre);   // a VueDocument: its editor; any other QMainWindow: none

@@ -1,10 +1,14 @@
 #include "app/toolbar/ChoixImage.h"
 
 #include "app/editor/Editeur.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/DocumentController.h"
+#include "platform/ui/UserDefaults.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace {
@@ -23,6 +27,20 @@ struct Format {
 constexpr Format formats[] = {{"png", "PNG", "*.png"},          {"jpeg", "JPEG", "*.jpg *.jpeg"},
                               {"gif", "GIF", "*.gif"},          {"bmp", "BMP", "*.bmp"},
                               {"tiff", "TIFF", "*.tif *.tiff"}, {"webp", "WebP", "*.webp"}};
+
+// Where the picker opens: the folder of the last picture picked, else the folder of the
+// window's document once it has a file; empty (Qt's choice) for neither.
+QString dossierDepart(QWidget *fenetre)
+{
+    const QString dernier = UserDefaults::standard().object(ChoixImage::CleDossier).toString();
+    if (!dernier.isEmpty() && QFileInfo(dernier).isDir())
+        return dernier;
+    if (DocumentController *c = DocumentController::shared())
+        for (Document *d : c->documents())
+            if (d->window() == fenetre && !d->filePath().isEmpty())
+                return QFileInfo(d->filePath()).absolutePath();
+    return QString();
+}
 
 // Hides the completion lists of the dialog's fields: closing the dialog while one shows would
 // leave it over the page.
@@ -70,7 +88,10 @@ void ouvrir(QPointer<QFileDialog> &d, QWidget *barre, Editeur *editeur, bool flo
         QObject::connect(d, &QDialog::finished, d, [dialogue] { fermerCompletions(dialogue); });
         // A picked file goes to the editor; a cancelled picker does nothing.
         QObject::connect(d, &QFileDialog::fileSelected, barre, [e, flottante](const QString &chemin) {
-            if (!e || chemin.isEmpty())
+            if (chemin.isEmpty())
+                return;
+            UserDefaults::standard().setString(ChoixImage::CleDossier, QFileInfo(chemin).absolutePath());
+            if (!e)
                 return;
             if (flottante)
                 e->insererImageFlottante(QUrl::fromLocalFile(chemin));
@@ -78,6 +99,8 @@ void ouvrir(QPointer<QFileDialog> &d, QWidget *barre, Editeur *editeur, bool flo
                 e->insererImageDansLeTexte(QUrl::fromLocalFile(chemin));
         });
     }
+    if (const QString dossier = dossierDepart(barre->window()); !dossier.isEmpty())
+        d->setDirectory(dossier);
     d->open();
 }
 

@@ -4,7 +4,9 @@
 // look like the rest of the app. Push buttons are capsules edged with the palette's Mid, the
 // default and checked ones filled with its Highlight (text in HighlightedText); a push button or
 // a framed text field with the keyboard is ringed in the Highlight; framed text fields are
-// rounded; dialogs' buttons carry no stock icons. Every colour is read from the palette the
+// rounded; check boxes are rounded boxes edged in the text's colour softened over the base (an
+// unticked box shows on a dark window too), filled with the Highlight when ticked; a menu is wide
+// enough for its sections' titles; dialogs' buttons carry no stock icons. Every colour is read from the palette the
 // control is painted with, so a control follows the light or dark palette of its window.
 //
 //   QApplication::setStyle(new BramwelUI::KitStyle);

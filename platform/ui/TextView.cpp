@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -440,6 +441,29 @@ static int previousWordStart(const TextStorage &ts, int i)
     return 0;
 }
 
+// The start of the next word in the caret's paragraph, else the end of the paragraph's text;
+// from there, the start of the next paragraph (as Ctrl+Right goes in this desktop's text fields
+// and word processors: what is typed there starts a word of its own).
+static int nextWordStart(const TextStorage &ts, int i)
+{
+    const int n = ts.length();
+    i = std::clamp(i, 0, n);
+    if (i >= n)
+        return n;
+    const Range p = ts.paragraphRange(Range(i, 0));
+    int fin = p.end();
+    while (fin > p.location && AttributedString::isParagraphSeparator(ts.characterAt(fin - 1)))
+        --fin;
+    if (i >= fin)
+        return p.end();
+    QTextBoundaryFinder f(QTextBoundaryFinder::Word, ts.substring(Range::fromBounds(p.location, fin)));
+    f.setPosition(i - p.location);
+    while (f.toNextBoundary() != -1)
+        if (f.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+            return p.location + f.position();
+    return fin;
+}
+
 static int nextWordEnd(const TextStorage &ts, int i)
 {
     const int n = ts.length();
@@ -787,7 +811,7 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
     case Movement::WordLeft:
         return HiddenText::shownPosition(*ts, previousWordStart(*ts, from), false);
     case Movement::WordRight:
-        return HiddenText::shownPosition(*ts, nextWordEnd(*ts, from), true);
+        return HiddenText::shownPosition(*ts, nextWordStart(*ts, from), true);
     case Movement::Up:
         return HiddenText::shownPosition(*ts, verticalMove(from, -1), false);
     case Movement::Down:
@@ -864,6 +888,11 @@ void TextView::moveCaret(Movement movement, bool extendSelection)
         setSelection(to, to, true);
     if (vertical)
         m_group->setGoalX(std::isnan(goal) ? m_group->goalX() : goal);
+    // At the start of the text, what it stands on shows from its top (a sheet's edge and
+    // margin above the first line), as far as the caret stays in view.
+    if (movement == Movement::DocumentStart && scene())
+        for (QGraphicsView *gv : scene()->views())
+            gv->verticalScrollBar()->setValue(gv->verticalScrollBar()->minimum());
     scrollRangeToVisible(Range(to, 0));
     followCaret();
 }
@@ -912,6 +941,12 @@ int TextView::characterIndexForPoint(QPointF point) const
         return 0;
     // No farther than the group lets a click take the caret.
     const int end = m_group ? m_group->reachableEnd() : 0;
+    // Below the last line of the text: its end.
+    if (m_group && lm->glyphRangeForTextContainer(m_container.get()).end() >= end) {
+        const QRectF last = caretRect(end);
+        if (!last.isNull() && point.y() >= last.bottom())
+            return textStorage() ? HiddenText::shownPosition(*textStorage(), end, false) : end;
+    }
     const int idx = lm->insertionIndexForPoint(point, m_container.get());
     if (idx >= 0) {
         const int at = m_group ? std::min(idx, end) : idx;

@@ -34,11 +34,13 @@
 // first.
 //
 // Keyboard: characters, Return (line feed with the typing attributes), Tab, Backspace/Delete
-// (Ctrl: by word), arrows, Home/End (Ctrl: document), Page Up/Down, Ctrl+Left/Right by word,
-// Shift extends; Ctrl+A/C/X/V/Z, Ctrl+Shift+Z and Ctrl+Y. Mouse: click (on an inline attachment:
-// selects it), Shift+click, drag across containers, double click (word), triple click
-// (paragraph). Clipboard: plain text
-// plus, inside the application, the attributed text under PrivateMimeType.
+// (Ctrl: by word), arrows, Home/End (Ctrl: document; Ctrl+Home shows the top of what the text
+// stands on), Page Up/Down, Ctrl+Left to the start of the word, Ctrl+Right to the start of the
+// next one; Shift extends; Ctrl+A/C/X/V/Z, Ctrl+Shift+Z and Ctrl+Y. Mouse: click (on an inline
+// attachment: selects it; below the last line: the end of the text), Shift+click, drag across
+// containers, double click (word), triple click (paragraph), a press beside the views
+// (pressBesideText). Clipboard: plain text plus, inside the application, the attributed text
+// under PrivateMimeType.
 //
 // The view's own editing (typed text, Backspace and Delete, cut) is decided in one place,
 // makeChange, which a subclass that makes such changes otherwise (tracked changes) overrides;
@@ -191,6 +193,14 @@ public:
     int characterIndexForPoint(QPointF point) const;
     // The caret position nearest to a scene point, looking at every view of the group.
     int characterIndexForScenePoint(QPointF scenePoint) const;
+    // A press beside the text, at a scene point that no view of the group covers (a page's
+    // margin, the space around the pages): the caret goes to the nearest place in the text
+    // (characterIndexForScenePoint; Shift extends the selection) and the view showing it takes
+    // the keyboard, as a press in that view would. Returns that view, which selects on from
+    // there as dragBesideText follows the pointer, up to the release; null when the group
+    // shows no text.
+    TextView *pressBesideText(QPointF scenePoint, Qt::KeyboardModifiers modifiers);
+    void dragBesideText(QPointF scenePoint, bool released = false);
     // Scrolls the scene's views so that the start of range is visible.
     void scrollRangeToVisible(Range range);
     // Repaints every view of the group (after edits made without the change protocol).
@@ -249,6 +259,8 @@ private:
     void deleteRange(Range range, EditKind kind);
     int movedIndex(Movement movement, int from, bool extending);
     int verticalMove(int from, int direction);
+    // The selection follows a drag to a scene point (after a press in a view or beside them).
+    void dragTo(QPointF scenePoint);
     int pageMove(int from, int direction);
     void followCaret();
     bool onScreen(QPainter *painter, QWidget *widget) const;

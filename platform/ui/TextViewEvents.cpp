@@ -266,7 +266,13 @@ void TextView::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         event->ignore();
         return;
     }
-    const int idx = characterIndexForScenePoint(event->scenePos());
+    dragTo(event->scenePos());
+    event->accept();
+}
+
+void TextView::dragTo(QPointF scenePoint)
+{
+    const int idx = characterIndexForScenePoint(scenePoint);
     switch (m_granularity) {
     case Granularity::Character:
         setSelection(m_dragOrigin, idx, true);
@@ -283,9 +289,37 @@ void TextView::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     }
     if (scene()) {
         for (QGraphicsView *gv : scene()->views())
-            gv->ensureVisible(QRectF(event->scenePos(), QSizeF(1, 1)), 8, 8);
+            gv->ensureVisible(QRectF(scenePoint, QSizeF(1, 1)), 8, 8);
     }
-    event->accept();
+}
+
+TextView *TextView::pressBesideText(QPointF scenePoint, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_selectable || !m_group || !textStorage())
+        return nullptr;
+    const int idx = characterIndexForScenePoint(scenePoint);
+    TextView *v = viewForCharacterIndex(idx);
+    if (!v || !v->m_selectable)
+        v = this;
+    v->makeFirstResponder();
+    m_group->forgetGoalX();
+    v->m_lastDoubleClickMs = -1;
+    v->m_granularity = Granularity::Character;
+    v->m_dragOrigin = (modifiers & Qt::ShiftModifier) ? selectionAnchor() : idx;
+    v->setSelection(v->m_dragOrigin, idx, true);
+    v->m_dragging = true;
+    return v;
+}
+
+void TextView::dragBesideText(QPointF scenePoint, bool released)
+{
+    if (!m_dragging || !m_group)
+        return;
+    dragTo(scenePoint);
+    if (released) {
+        m_dragging = false;
+        followCaret();
+    }
 }
 
 void TextView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)

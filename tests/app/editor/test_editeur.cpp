@@ -270,7 +270,7 @@ TEST_F(EditeurTest, CaretMovesInALongTextNeverPutTheWholeTextTogether)
             EXPECT_EQ(i, place - 5);  // the start of "Paragabraphe"
             break;
         case M::WordRight:
-            EXPECT_EQ(i, s.indexOf(QLatin1Char(' '), place));
+            EXPECT_EQ(i, s.indexOf(QLatin1Char(' '), place) + 1);  // the start of the next word
             break;
         case M::LineStart:
             EXPECT_LE(i, place + 1);

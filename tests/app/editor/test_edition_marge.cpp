@@ -1,7 +1,7 @@
 // In-place header and footer editing over the pages: a double click in a sheet's top or bottom
 // margin opens the editor over that band (the sheet stops drawing it), every keystroke is
-// written through to the manuscript's header or footer, Escape or a click on the body closes it,
-// and typing in it is undone while it is open.
+// written through to the manuscript's header or footer, Escape (the keys going back to the body)
+// or a click on the body closes it, and typing in it is undone while it is open.
 
 #include "common/Fenetres.h"
 #include "../layout/FeuillesFixture.h"
@@ -99,6 +99,12 @@ TEST(EditionMarge, DoubleClickInTheTopMarginOpensTheHeaderOverTheSheet)
     traiterEvenements();
     EXPECT_EQ(f.entete(), QStringLiteral("Rapport"));
     EXPECT_EQ(f.modifications, 8) << "closing makes the editing one undo step";
+    // The keys go back to the body, where the caret stands (the double click's first press put
+    // it on the sheet's first line).
+    const int caret = f.zone()->selectedRange().location;
+    EXPECT_EQ(f.p.feuilles.zoneDuCaractere(caret), f.p.feuilles.zones().at(1));
+    f.taper(QStringLiteral("Z"));
+    EXPECT_EQ(f.texte(), QString(corps).insert(caret, QLatin1Char('Z')));
 }
 
 TEST(EditionMarge, BandsAndTheTextsTheyEdit)

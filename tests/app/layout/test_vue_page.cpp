@@ -1,7 +1,8 @@
 // Sheets: page-number fields, header/footer/notes placement, double clicks in the margins and the
-// notes area, pastille clicks, and what is drawn on screen only.
+// notes area, pastille clicks, presses beside the text that keep typing in it, and what is drawn
+// on screen only.
 
-#include "PagesFixture.h"
+#include "FeuillesFixture.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "app/layout/CouleursMarques.h"
@@ -159,6 +160,147 @@ TEST(VuePage, PastilleClickReportsItsComment)
     vue.ensureVisible(page->mapRectToScene(r));
     QTest::mouseClick(vue.viewport(), Qt::LeftButton, {}, vue.mapFromScene(page->mapToScene(r.center())));
     EXPECT_EQ(clics, QList<int>{7});
+}
+
+namespace {
+
+// A viewport point of a sheet's point (the sheet scrolled into view first).
+QPoint pointDeFeuille(Feuilles &f, int feuille, QPointF dansLaFeuille)
+{
+    VuePage *page = f.p.feuilles.pages().at(feuille);
+    const QPointF scene = page->mapToScene(dansLaFeuille);
+    f.vue.ensureVisible(QRectF(scene - QPointF(5, 5), QSizeF(10, 10)), 20, 20);
+    return f.vue.mapFromScene(scene);
+}
+
+// The character range of the line holding a character.
+Range ligneDe(Feuilles &f, int index)
+{
+    Range ligne;
+    f.p.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(index, &ligne);
+    return ligne;
+}
+
+// The sheet point beside a character's line: x on the sheet, y in the middle of the line.
+QPointF besideLine(Feuilles &f, int index, double x)
+{
+    ZoneTexte *z = f.p.feuilles.zoneDuCaractere(index);
+    const QRectF caret = z->caretRect(index);
+    return QPointF(x, z->mapToParent(caret.center()).y());
+}
+
+} // namespace
+
+TEST(VuePage, TypingAfterAClickInAMarginGoesOnInTheText)
+{
+    // A new document: "abc", a click above the first line, "xyz", a click in the text, "QQQ":
+    // nothing typed is lost.
+    Feuilles f(QString{});
+    f.taper(QStringLiteral("abc"));
+    ASSERT_EQ(f.texte(), QStringLiteral("abc"));
+    QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, pointDeFeuille(f, 0, QPointF(300, 10)));
+    traiterEvenements();
+    f.taper(QStringLiteral("xyz"));
+    EXPECT_EQ(f.texte(), QStringLiteral("abcxyz"));
+    f.cliquer(2);
+    f.taper(QStringLiteral("QQQ"));
+    EXPECT_EQ(f.texte(), QStringLiteral("abQQQcxyz"));
+}
+
+TEST(VuePage, APressBesideTheTextPutsTheCaretAtTheNearestPlaceInIt)
+{
+    // Anywhere on a sheet outside its column, and in the space around the sheets, a press puts
+    // the caret at the nearest place in the body and the keys go on into the text: beside a line,
+    // that line; above the first line, the first line; below the last, the end.
+    Feuilles f(QStringLiteral("Une première ligne assez courte.\n") + paragraphes(40));
+    ASSERT_GE(f.p.feuilles.pages().size(), 2);
+    const FormatPage format = f.p.manuscrit.format();
+    const double L = format.marges.left, W = format.taille.width(), H = format.taille.height();
+    const int fin = int(f.texte().size()) - 1;  // the end of the last paragraph
+    const int debutPage2 = f.p.paginateur.layoutManager().glyphRangeForTextContainer(f.p.feuilles.zones().at(1)->textContainer()).location;
+    const int ligne3 = ligneDe(f, ligneDe(f, ligneDe(f, 0).end()).end()).location;
+    const int dernierePage = int(f.p.feuilles.pages().size()) - 1;
+    struct Cas {
+        const char *nom;
+        int feuille;
+        QPointF point;       // on the sheet (may lie outside it: the space around)
+        Range attendu;       // where the caret may land
+    };
+    const Cas cas[] = {
+        {"top margin, left of the text", 0, QPointF(L - 20, 12), Range(0, 0)},
+        {"top margin, above the first line", 0, QPointF(L + 40, 30), Range::fromBounds(1, ligneDe(f, 0).end() - 1)},
+        {"left margin beside the third line", 0, besideLine(f, ligne3 + 3, L - 30), Range(ligne3, 0)},
+        {"right margin beside the third line", 0, besideLine(f, ligne3 + 3, W - 20),
+         Range::fromBounds(ligneDe(f, ligne3).end() - 1, ligneDe(f, ligne3).end())},
+        {"space left of the sheet beside the third line", 0, besideLine(f, ligne3 + 3, -15), Range(ligne3, 0)},
+        {"space between the first two sheets", 1, QPointF(L + 1, -8), Range(debutPage2, 0)},
+        {"top margin of the second sheet", 1, QPointF(L - 5, 20), Range(debutPage2, 0)},
+        {"bottom margin of the last sheet", dernierePage, QPointF(W / 2, H - 20), Range(fin, 0)},
+        {"space below the last sheet", dernierePage, QPointF(W / 2, H + 10), Range(fin, 0)},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        f.zone()->setSelectedRange(Range(5, 0));
+        QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, pointDeFeuille(f, c.feuille, c.point));
+        traiterEvenements();
+        const Range s = f.zone()->selectedRange();
+        EXPECT_EQ(s.length, 0);
+        EXPECT_GE(s.location, c.attendu.location);
+        EXPECT_LE(s.location, c.attendu.end());
+        // The keys go on into the text, there.
+        auto *focus = dynamic_cast<ZoneTexte *>(f.p.feuilles.focusItem());
+        ASSERT_NE(focus, nullptr) << "the keyboard left the text";
+        const QString avant = f.texte();
+        f.taper(QStringLiteral("W"));
+        EXPECT_EQ(f.texte(), QString(avant).insert(s.location, QLatin1Char('W')));
+        QTest::keyClick(f.clavier(), Qt::Key_Backspace);
+        traiterEvenements();
+        ASSERT_EQ(f.texte(), avant);
+    }
+}
+
+TEST(VuePage, ADragFromTheLeftMarginSelectsTheLinesItPasses)
+{
+    Feuilles f(paragraphes(10));
+    const double L = f.p.manuscrit.format().marges.left;
+    const Range premiere = ligneDe(f, 0);
+    const int troisieme = ligneDe(f, ligneDe(f, premiere.end()).end()).location;
+    const QPoint depart = pointDeFeuille(f, 0, besideLine(f, 0, L - 30));
+    const QPoint arrivee = pointDeFeuille(f, 0, besideLine(f, troisieme, L - 30));
+    QTest::mousePress(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, depart);
+    QMouseEvent bouge(QEvent::MouseMove, arrivee, f.vue.viewport()->mapToGlobal(arrivee), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(f.vue.viewport(), &bouge);
+    QTest::mouseRelease(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, arrivee);
+    traiterEvenements();
+    EXPECT_EQ(f.zone()->selectedRange(), Range(0, troisieme));
+    // Shift and a press in the margin beside the first line again: from the anchor to there.
+    f.zone()->setSelectedRange(Range(troisieme, 0));
+    QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, Qt::ShiftModifier, depart);
+    EXPECT_EQ(f.zone()->selectedRange(), Range(0, troisieme));
+}
+
+TEST(VuePage, CtrlHomeShowsTheFirstSheetFromItsTopEdge)
+{
+    Feuilles f(paragraphes(80), QSize(760, 500));
+    VuePage *premiere = f.p.feuilles.pages().first();
+    const auto hautVisible = [&] { return f.vue.mapFromScene(premiere->sceneBoundingRect().topLeft()).y(); };
+    QTest::keyClick(f.clavier(), Qt::Key_End, Qt::ControlModifier);
+    traiterEvenements();
+    ASSERT_LT(hautVisible(), 0);
+    QTest::keyClick(f.clavier(), Qt::Key_Home, Qt::ControlModifier);
+    traiterEvenements();
+    EXPECT_EQ(f.zone()->selectedRange(), Range(0, 0));
+    EXPECT_GE(hautVisible(), 0) << "the sheet's top edge and margin show above the first line";
+    // Shift+Ctrl+Home too, selecting up to the start.
+    f.zone()->setSelectedRange(Range(3000, 0));
+    f.zone()->scrollRangeToVisible(Range(3000, 0));
+    traiterEvenements();
+    ASSERT_LT(hautVisible(), 0);
+    QTest::keyClick(f.clavier(), Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    traiterEvenements();
+    EXPECT_EQ(f.zone()->selectedRange(), Range(0, 3000));
+    EXPECT_GE(hautVisible(), 0);
 }
 
 TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)

@@ -521,6 +521,73 @@ TEST(ZoneTexte, AClickInAColumnDeselectsTheFloatingObject)
     EXPECT_EQ(f.zone()->selectedRange(), Range(8, 0));
 }
 
+TEST(ZoneTexte, AClickAtAWordsEndOnAFirstLineLandsThereAfterEditsAbove)
+{
+    // A received book's body: paragraphs of sentences, spaced before and after. A sentence is
+    // typed and a paragraph's look changed near the start, which moves every page after; then a
+    // click at the end of words on the first lines of later paragraphs puts the caret there
+    // (through the view's transform at real size, the column's place on its sheet and the
+    // line's hit test).
+    ParagraphStyle corps;
+    corps.paragraphSpacingBefore = 9;
+    corps.paragraphSpacing = 9;
+    const Attributes a = Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Caladea"), 12)},
+                                    {Attr::ParagraphStyle, AttributeValue(corps)}};
+    const QStringList adjectifs{QStringLiteral("small"), QStringLiteral("initial"), QStringLiteral("typical"),
+                                QStringLiteral("complete"), QStringLiteral("modern")};
+    const QStringList noms{QStringLiteral("industry"), QStringLiteral("claim"), QStringLiteral("investment"),
+                           QStringLiteral("course"), QStringLiteral("market")};
+    QString texte;
+    for (int p = 0; p < 120; ++p) {
+        for (int k = 0; k < 3 + p % 5; ++k)
+            texte += QStringLiteral("The %1 %2 allows the %3 %4. ")
+                         .arg(adjectifs[(p + k) % 5], noms[(p * 3 + k) % 5], adjectifs[(p * 7 + k) % 5], noms[(p + 2 * k) % 5]);
+        texte.chop(1);
+        texte += QLatin1Char('\n');
+    }
+    Feuilles f(documentDe(AttributedString(texte, a)), QSize(1260, 900));
+    f.vue.setMagnification(1.0);
+    traiterEvenements();
+    ZoneTexte *z = f.zone();
+    const int place = int(f.texte().indexOf(QLatin1Char('.'))) + 1;
+    z->setSelectedRange(Range(place, 0));
+    z->insertText(QStringLiteral(" A new sentence typed here moves the lines."));
+    const int troisieme = int(f.texte().indexOf(QLatin1Char('\n'), place + 200)) + 1;
+    const Range para = f.p.manuscrit.texte().paragraphRange(Range(troisieme, 0));
+    z->changeInPlace(para, [&](TextStorage &t) {
+        t.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 16, true), para);
+    });
+    traiterEvenements();
+    f.p.paginateur.terminer();
+    traiterEvenements();
+    ASSERT_GE(f.p.feuilles.pages().size(), 8);
+
+    const QString s = f.texte();
+    LayoutManager &lm = f.p.paginateur.layoutManager();
+    int essais = 0;
+    for (int debut = int(s.indexOf(QLatin1Char('\n'))) + 1; debut > 0 && debut < s.size();
+         debut = int(s.indexOf(QLatin1Char('\n'), debut)) + 1) {
+        ZoneTexte *colonne = f.p.feuilles.zoneDuCaractere(debut);
+        if (!colonne || f.p.feuilles.zones().indexOf(colonne) < 2)
+            continue;
+        Range ligne;
+        lm.lineFragmentRectForGlyphAtIndex(debut, &ligne);
+        int mots = 0;
+        for (int i = ligne.location + 1; i < ligne.end() - 1 && mots < 4; ++i) {
+            if (s.at(i) != QLatin1Char(' ') || ++mots % 2)
+                continue;
+            const QRectF c = colonne->caretRect(i);
+            ASSERT_FALSE(c.isNull());
+            const QPointF scene = colonne->mapToScene(QPointF(c.left() - 1, c.center().y()));
+            f.vue.ensureVisible(QRectF(scene, QSizeF(1, 1)), 50, 50);
+            QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, f.vue.mapFromScene(scene));
+            ++essais;
+            EXPECT_EQ(z->selectedRange(), Range(i, 0)) << s.mid(ligne.location, ligne.length);
+        }
+    }
+    EXPECT_GT(essais, 50);
+}
+
 TEST(ZoneTexte, EditsMadeAroundTheColumnsAreCheckedToo)
 {
     Feuilles f(QStringLiteral("Un paragraphe juste.\nUn autre paragraphe.\n"));

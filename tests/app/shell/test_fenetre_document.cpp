@@ -31,6 +31,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 using fenetres::attendre;
@@ -211,6 +214,60 @@ TEST(FenetreDocument, ANewWindowFitsTheScreenCascadesAndIsRemembered)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&troisieme));
     EXPECT_TRUE(disponible.contains(troisieme.frameGeometry()));
     EXPECT_LE((troisieme.frameGeometry().topLeft() - fermee.topLeft()).manhattanLength(), 8);
+}
+
+TEST(FenetreDocument, WindowsOpenedOneAfterAnotherStayOnTheScreen)
+{
+    // A laptop's screen under a window manager's frame: each window a step below and right of
+    // the last while the smallest window still fits after the step, shorter and narrower as the
+    // screen ends, back to the corner after that; every frame wholly within the available area.
+    const QRect ecran(0, 0, 1366, 768);
+    const QMargins cadre(1, 22, 1, 4);
+    const QSize plancher = QSize(VueDocument::LargeurMin, VueDocument::HauteurMin).grownBy(cadre);
+    const QPoint pas(VueDocument::PasCascade, VueDocument::PasCascade);
+    std::optional<QRect> derniere;
+    bool revenue = false;
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const QRect f = VueDocument::placement(ecran, cadre, QSize(1222, 1300), derniere, std::nullopt).cadre;
+        EXPECT_TRUE(ecran.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        EXPECT_GE(f.width(), plancher.width());
+        EXPECT_GE(f.height(), plancher.height());
+        if (derniere) {
+            const QPoint suivant = derniere->topLeft() + pas;
+            const bool place = suivant.x() + plancher.width() <= ecran.right() + 1
+                               && suivant.y() + plancher.height() <= ecran.bottom() + 1;
+            EXPECT_EQ(f.topLeft(), place ? suivant : ecran.topLeft());
+            revenue = revenue || !place;
+        }
+        derniere = f;
+    }
+    EXPECT_TRUE(revenue) << "the corner again once the screen is used up";
+
+    // Real windows, one after another: each a step from the last, within the screen.
+    UserDefaults::standard().remove(VueDocument::CleGeometrie);
+    std::vector<std::unique_ptr<DocumentTexteFichier>> documents;
+    std::vector<std::unique_ptr<VueDocument>> fenetres;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        documents.push_back(nouveauDocument());
+        fenetres.push_back(std::make_unique<VueDocument>(*documents.back()));
+        VueDocument &f = *fenetres.back();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        const QRect disponible = f.screen()->availableGeometry();
+        EXPECT_TRUE(disponible.contains(f.frameGeometry()));
+        if (i == 0)
+            continue;
+        const QRect avant = fenetres[size_t(i) - 1]->frameGeometry();
+        const QPoint suivant = avant.topLeft() + pas;
+        // (Room for the smallest window after the step, with any frame the window system adds.)
+        if (suivant.x() + VueDocument::LargeurMin + 64 <= disponible.right() + 1
+            && suivant.y() + VueDocument::HauteurMin + 64 <= disponible.bottom() + 1)
+            EXPECT_EQ(f.frameGeometry().topLeft(), suivant);
+    }
+    for (auto &f : fenetres)
+        f->close();
 }
 
 TEST(FenetreDocument, AtOneHundredPercentAnA4SheetIsRealSize)

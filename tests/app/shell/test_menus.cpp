@@ -18,6 +18,7 @@
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/toolbar/Barre.h"
+#include "app/toolbar/ChoixImage.h"
 #include "app/toolbar/Commandes.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UndoManager.h"
@@ -29,6 +30,10 @@
 #include "kit/BramwelUI/KitColor.h"
 
 #include "DocumentLu.h"
+#include "platform/ui/UserDefaults.h"
+#include "platform/ui/DocumentController.h"
+#include "Saisie.h"
+#include "app/shell/DelegueDocuments.h"
 #include "common/Fenetres.h"
 #include "app/layout/Listes.h"
 #include "tools/edition-aleatoire/DocumentsNumerotes.h"
@@ -183,6 +188,51 @@ TEST_F(FenetreMenus, AltAndF10TakeTheKeyboardToTheMenusWhoseTitlesHaveMnemonics)
     ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() != nullptr; }));
     EXPECT_EQ(QApplication::activePopupWidget(), entree({QStringLiteral("Fichier")})->menu());
     QApplication::activePopupWidget()->close();
+}
+
+TEST_F(FenetreMenus, EscapeInAMenuOpenedFromTheKeyboardGivesTheKeysBackToThePage)
+{
+    // Alt+O opens "Format"; Escape closes it, and what is typed next goes into the text, not to
+    // the bar (where it would be lost until a click or Tab). A submenu's Escape closes only it.
+    VelmoraApp::initialiser();
+    ouvrir(QStringLiteral("Texte\n"));
+    QMenuBar *barre = f->menuBar();
+    QMenu *format = entree({QStringLiteral("Format")})->menu();
+    for (bool sousMenu : {false, true}) {
+        SCOPED_TRACE(sousMenu ? "after a submenu" : "the menu alone");
+        // The window is active (as the window system makes it again once a popup is gone).
+        QApplication::setActiveWindow(f.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        selectionner(Range(0, 0));
+        QTest::keyClick(clavier(), Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == format; }));
+        if (sousMenu) {
+            QAction *style = entree({QStringLiteral("Format"), QStringLiteral("Style")});
+            ASSERT_NE(style, nullptr);
+            format->setActiveAction(style);
+            QTest::keyClick(format, Qt::Key_Right);
+            ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == style->menu(); }));
+            QTest::keyClick(style->menu(), Qt::Key_Escape);
+            ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == format; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(format->isVisible()) << "Escape in a submenu closes only the submenu";
+        }
+        QTest::keyClick(format, Qt::Key_Escape);
+        ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == nullptr; }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(barre->activeAction(), nullptr) << "the bar's title stays lit";
+        // Where the window sends the keys (once it is active again, as the window system
+        // makes it when the popup is gone).
+        QWidget *clavierApres = f->focusWidget();
+        ASSERT_NE(clavierApres, nullptr);
+        EXPECT_NE(clavierApres, barre) << "the bar kept the keyboard";
+        QTest::keyClicks(clavierApres, QStringLiteral("xy"));
+        EXPECT_TRUE(texte().string().startsWith(QStringLiteral("xy"))) << texte().string().toStdString();
+        e->zoneActive()->setSelectedRange(Range(0, 2));
+        e->zoneActive()->deleteBackward();
+        ASSERT_EQ(texte().string(), QStringLiteral("Texte\n"));
+    }
 }
 
 TEST_F(FenetreMenus, EveryEntryIsEnabledWhereItAppliesAndActsOnTheWindowsEditor)
@@ -581,6 +631,55 @@ TEST_F(FenetreMenus, ThePictureDialogSpeaksFrenchOpensOnEveryImageAndLeavesNoLis
     d->reject();
     EXPECT_FALSE(completion->popup()->isVisible()) << "no list left over the page";
     EXPECT_EQ(barre->choixImage(true), nullptr);
+}
+
+TEST(ChoixImage, ThePickerOpensInTheFolderOfTheLastPictureElseInTheDocuments)
+{
+    // A document opened from a folder: the picker opens there. A picture picked in another folder
+    // goes in, and the next picker opens in that folder, also in a later session.
+    Reglages::partages().setDisposition(DispositionInterface::classique);
+    QTemporaryDir documents, images;
+    const QString fichier = documents.filePath(QStringLiteral("lettre.docx"));
+    DocumentTexte contenu;
+    contenu.corps = AttributedString(QStringLiteral("Texte\n"));
+    EcrivainDocx::ecrireFichier(contenu, fichier);
+    const QString image = images.filePath(QStringLiteral("logo.png"));
+    {
+        QImage carre(20, 20, QImage::Format_RGB32);
+        carre.fill(Qt::blue);
+        ASSERT_TRUE(carre.save(image));
+    }
+    DelegueDocuments delegue([](DocumentTexteFichier &doc) -> QWidget * { return new VueDocument(doc); });
+    QTemporaryDir reglages;
+    UserDefaults defaults{reglages.filePath(QStringLiteral("d.json"))};
+    DocumentController controleur{delegue, defaults};
+    DocumentTexteFichier *d = saisie::ouvrir(controleur, fichier);
+    ASSERT_NE(d, nullptr);
+    auto *fenetre = qobject_cast<VueDocument *>(d->window());
+    ASSERT_NE(fenetre, nullptr);
+    ASSERT_TRUE(attendre([&] { return fenetre->barre() != nullptr; }));
+    const auto memeDossier = [](const QString &a, const QString &b) {
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    };
+    fenetre->barre()->ouvrirChoixImage(false);
+    QFileDialog *choix = fenetre->barre()->choixImage(false);
+    ASSERT_NE(choix, nullptr);
+    EXPECT_TRUE(memeDossier(choix->directory().absolutePath(), documents.path())) << choix->directory().absolutePath().toStdString();
+    choix->selectFile(image);
+    static_cast<QDialog *>(choix)->accept();  // as its Open button does
+    EXPECT_TRUE(attendre([&] { return d->editeur()->manuscrit()->texte().string().contains(QChar(0xFFFC)); }))
+        << "the picture went in";
+    EXPECT_TRUE(memeDossier(UserDefaults::standard().object(ChoixImage::CleDossier).toString(), images.path()));
+    // As a later session finds it: the folder kept in the settings, not the one this process saw last.
+    QTemporaryDir autre;
+    UserDefaults::standard().setString(ChoixImage::CleDossier, autre.path());
+    fenetre->barre()->ouvrirChoixImage(true);
+    QFileDialog *flottante = fenetre->barre()->choixImage(true);
+    ASSERT_NE(flottante, nullptr);
+    EXPECT_TRUE(memeDossier(flottante->directory().absolutePath(), autre.path())) << flottante->directory().absolutePath().toStdString();
+    flottante->reject();
+    controleur.closeDocument(d);
+    fenetres::repondre(QStringLiteral("Ne pas enregistrer"));
 }
 
 TEST_F(FenetreMenus, CtrlTabTakesTheKeyboardToTheBarsWhoseFocusedButtonIsRinged)

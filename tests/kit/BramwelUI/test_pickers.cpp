@@ -3,7 +3,10 @@
 #include "kit/BramwelUI/KitStyle.h"
 #include "kit/BramwelUI/Pickers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QStyleOptionButton>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -12,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace BramwelUI;
 
@@ -150,4 +155,74 @@ TEST(KitStyle, PushButtonsAndFieldsTakeTheKitsShapesInTheirWindowsColours)
         EXPECT_TRUE(proche(c.pixelColor(0, 0), p.color(QPalette::Window))) << c.pixelColor(0, 0).name().toStdString();
         EXPECT_TRUE(proche(c.pixelColor(c.width() / 2, c.height() - 5), p.color(QPalette::Base)));
     }
+}
+
+namespace {
+
+// Relative luminance and contrast ratio of two colours, as accessibility guides count them.
+double luminance(const QColor &c)
+{
+    const auto lineaire = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lineaire(c.redF()) + 0.7152 * lineaire(c.greenF()) + 0.0722 * lineaire(c.blueF());
+}
+
+double contraste(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST(KitStyle, AnUntickedCheckBoxShowsOnADarkWindowAsOnALightOne)
+{
+    // The box's edge stands out from the window as much as a control's edge must (3 to 1), on
+    // both palettes; ticked, it is filled with the accent.
+    QApplication::setStyle(new KitStyle);
+    for (bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "dark" : "light");
+        QWidget fenetre;
+        themedRoot(&fenetre, 13, sombre);
+        auto *case_ = new QCheckBox(QStringLiteral("Réduire les animations"), &fenetre);
+        case_->move(10, 10);
+        fenetre.resize(300, 60);
+        fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        QStyleOptionButton o;
+        o.initFrom(case_);
+        const QRect boite = case_->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, case_);
+        ASSERT_FALSE(boite.isEmpty());
+        const QColor fond = fenetre.palette().color(QPalette::Window);
+        const auto plusFort = [&](const QImage &image) {
+            double meilleur = 1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    meilleur = std::max(meilleur, contraste(image.pixelColor(x, y), fond));
+            return meilleur;
+        };
+        EXPECT_GE(plusFort(case_->grab(boite).toImage()), 3.0);
+        case_->setChecked(true);
+        const QImage cochee = case_->grab(boite).toImage();
+        const QColor accent = fenetre.palette().color(QPalette::Highlight);
+        int remplis = 0;
+        for (int y = 0; y < cochee.height(); ++y)
+            for (int x = 0; x < cochee.width(); ++x)
+                remplis += contraste(cochee.pixelColor(x, y), accent) < 1.2;
+        EXPECT_GT(remplis, boite.width() * boite.height() / 3);
+    }
+}
+
+TEST(KitStyle, AMenuIsWideEnoughForItsSectionsTitles)
+{
+    // A section's title longer than the entries under it is drawn whole, with the room the style
+    // leaves either side of it.
+    QApplication::setStyle(new KitStyle);
+    QMenu menu;
+    const QString titre = QStringLiteral("Réunions et associations");
+    QAction *section = menu.addSection(titre);
+    menu.addAction(QStringLiteral("Ordre du jour"));
+    menu.addAction(QStringLiteral("Procès-verbal"));
+    menu.ensurePolished();
+    (void)menu.sizeHint();
+    EXPECT_GE(menu.actionGeometry(section).width(), menu.fontMetrics().horizontalAdvance(titre) + 2 * 5);
 }

@@ -106,8 +106,15 @@ TEST(TextView, HorizontalMovesWordsAndLines)
         {5, Qt::Key_Left, Qt::NoModifier, 4},
         {0, Qt::Key_Left, Qt::NoModifier, 0},
         {26, Qt::Key_Right, Qt::NoModifier, 26},
-        {0, Qt::Key_Right, Qt::ControlModifier, 2},   // end of "Le"
-        {2, Qt::Key_Right, Qt::ControlModifier, 8},   // end of "petit"
+        // Ctrl+Right goes to the start of the next word, so that what is typed there does not
+        // stick to the word left; at the paragraph's last word, to its end, then on to the next.
+        {0, Qt::Key_Right, Qt::ControlModifier, 3},   // start of "petit"
+        {2, Qt::Key_Right, Qt::ControlModifier, 3},
+        {4, Qt::Key_Right, Qt::ControlModifier, 9},   // start of "chat"
+        {10, Qt::Key_Right, Qt::ControlModifier, 13}, // end of the paragraph
+        {13, Qt::Key_Right, Qt::ControlModifier, 14}, // start of "boit"
+        {23, Qt::Key_Right, Qt::ControlModifier, 26}, // end of the text
+        {26, Qt::Key_Right, Qt::ControlModifier, 26},
         {10, Qt::Key_Left, Qt::ControlModifier, 9},   // start of "chat"
         {9, Qt::Key_Left, Qt::ControlModifier, 3},    // start of "petit"
         {6, Qt::Key_Home, Qt::NoModifier, 0},
