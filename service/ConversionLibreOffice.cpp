@@ -512,6 +512,9 @@ ReglagesConversion ReglagesConversion::duService()
             r.python = python.absoluteFilePath();
     }
     bool ok = false;
+    const qint64 taille = qEnvironmentVariable("KESTRANE_ESSAI_TAILLE_UNO").toLongLong(&ok);
+    if (ok && taille >= 0)
+        r.taillePontUno = taille;
     const qint64 ms = qEnvironmentVariable("KESTRANE_ESSAI_DELAI_MS").toLongLong(&ok);
     if (ok && ms > 0)
         r.delai = std::chrono::milliseconds(ms);
@@ -570,6 +573,17 @@ QByteArray versionLibreOffice(const QString &dossierLibreOffice)
         return {};
     const QByteArray version = xcd->mid(debut + 7, fin - debut - 7);
     return versionValide(version) ? version : QByteArray();
+}
+
+qint64 taillePontUno(const QString &extension)
+{
+    if (extension == QLatin1String("odt"))
+        return 256 * 1024;
+    if (extension == QLatin1String("doc"))
+        return 1024 * 1024;
+    if (extension == QLatin1String("rtf"))
+        return 4 * 1024 * 1024;
+    return -1;
 }
 
 std::optional<QString> extensionAdmise(const QString &nomFichier)
@@ -748,9 +762,9 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     ecrireFichierNeuf(entree, octets);
 
     // LibreOffice, in a process group of its own under its guard: driven through its UNO bridge
-    // when the service has the Python that holds it (not for .pages, whose import is left to
-    // LibreOffice's command line), by its command line otherwise, or when that Python turns out
-    // to lack the bridge.
+    // when the service has the Python that holds it and the document is not short (never for
+    // .pages, whose import is left to LibreOffice's command line), by its command line otherwise,
+    // or when that Python turns out to lack the bridge.
     const QString urlProfil = QUrl::fromLocalFile(profil + QLatin1Char('/')).toString(QUrl::FullyEncoded);
     const QByteArray sortie = chemin8(travail.chemin + QStringLiteral("/document.docx"));
     const auto lancement = [&](bool parUno) {
@@ -801,7 +815,9 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
         ::kill(-pid, SIGKILL);
         return recolter(pid);
     };
-    const bool parUno = !reglages.python.isEmpty() && *ext != QLatin1String("pages");
+    const qint64 seuil = taillePontUno(*ext);
+    const bool parUno = !reglages.python.isEmpty() && seuil >= 0
+                        && octets.size() >= (reglages.taillePontUno >= 0 ? reglages.taillePontUno : seuil);
     int statut = executer(lancement(parUno));
     if (parUno && WIFEXITED(statut) && WEXITSTATUS(statut) == ScriptUno::SansPontUno)
         statut = executer(lancement(false));

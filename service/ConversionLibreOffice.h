@@ -44,6 +44,9 @@ struct ReglagesConversion {
     // document out when its export has no use for it (service/ScriptUno.h). Empty, or a Python
     // without the bridge: LibreOffice converts by its command line (--convert-to).
     QString python;
+    // The smallest document sent through the bridge; a smaller one goes by the command line
+    // (-1: TaillePontUno for its format).
+    qint64 taillePontUno = -1;
     // Longest wait for LibreOffice after its launch.
     std::chrono::milliseconds delai{120000};
     // After the time limit: wait between asking the group to end and killing it.
@@ -59,12 +62,20 @@ struct ReglagesConversion {
     const std::atomic<bool> *abandon = nullptr;
 
     // The service's settings: "LibreOffice-mini" and "LibreOffice-python" beside the
-    // executable, the user's caches and temporary folders, 120 s. Three settings exist for
+    // executable, the user's caches and temporary folders, 120 s. Four settings exist for
     // tests only: the environment variable KESTRANE_ESSAI_LIBREOFFICE names another folder
     // holding "soffice" (and then the UNO bridge is used only when KESTRANE_ESSAI_PYTHON names
-    // its Python), and KESTRANE_ESSAI_DELAI_MS another time limit in milliseconds.
+    // its Python), KESTRANE_ESSAI_TAILLE_UNO the smallest document sent through the bridge, in
+    // bytes, and KESTRANE_ESSAI_DELAI_MS another time limit in milliseconds.
     static ReglagesConversion duService();
 };
+
+// The smallest document of each format sent through LibreOffice's UNO bridge (a .pages never
+// is). The bridge costs a few tenths of a second (its Python, the connection, the calls that
+// look at the model) that laying out a short document does not: about a hundred pages of text,
+// which weigh less as an .odt than as a .doc, and least against an .rtf's pictures written out
+// in hexadecimal (bench/RESULTS.md).
+qint64 taillePontUno(const QString &extension);
 
 // The largest document accepted and the largest .docx returned.
 constexpr qint64 TailleMaxConversion = qint64(200) * 1024 * 1024;

@@ -218,7 +218,8 @@ inline QByteArray sortieDe(const QString &programme, const QStringList &argument
     return p.readAllStandardOutput();
 }
 
-// A private X server with openbox on a free display, ended with this object.
+// A private X server with openbox on a free display (or on the one VELMORA_BANC_ECRAN names,
+// ":19", where displays are handed out), ended with this object.
 class Ecran {
 public:
     // False, at once, without the programs that start the screen, find its windows and capture
@@ -231,11 +232,13 @@ public:
         int tube[2];
         if (pipe(tube) != 0)
             return false;
-        const bool ok = m_x.demarrer(QStringLiteral("Xvfb"),
-                                     {QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
-                                      QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                      QStringLiteral("tcp")},
-                                     {}, false, tube[1]);
+        QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")};
+        const QString impose = qEnvironmentVariable("VELMORA_BANC_ECRAN");
+        if (!impose.isEmpty())
+            arguments.prepend(impose);
+        const bool ok = m_x.demarrer(QStringLiteral("Xvfb"), arguments, {}, false, tube[1]);
         close(tube[1]);
         if (!ok) {
             close(tube[0]);

@@ -32,7 +32,7 @@
 //   (DocumentGenere::Forme), of 36 and 108 chapters (about 400 and 1,200 pages), exported once
 //   each by both sides: mb_per_page_growth_<shape>_ours and _libreoffice, the peak's growth over
 //   the pages added, and ratio_mb_per_page_growth_libreoffice_<shape> (goal: <= 1).
-//   `--sans-formes` leaves them out.
+//   `--sans-formes` leaves them out, `--formes-seules` runs them alone.
 // Prints "name: value" lines.
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
@@ -149,6 +149,20 @@ int main(int argc, char **argv)
     if (!dossier.isValid())
         return 1;
     const QString d = dossier.path();
+    const QString exportPdf = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-export");
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString profil = soffice.isEmpty() ? QString() : ProfilLibreOffice::sansFenetre(d + QStringLiteral("/profil"), soffice);
+    const QString sortieLo = d + QStringLiteral("/libreoffice");
+    const QStringList argsLo = {profil, QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                QStringLiteral("--outdir"), sortieLo};
+    if (app.arguments().contains(QStringLiteral("--formes-seules"))) {
+        // LibreOffice's profile made by one untimed conversion first, as below.
+        const QString ligne = d + QStringLiteral("/ligne.docx");
+        const bool libreOffice = !profil.isEmpty() && ecrireUneLigne(ligne) && executer(soffice, argsLo + QStringList{ligne}).ok;
+        formes(d, exportPdf, libreOffice ? soffice : QString(), argsLo, sortieLo);
+        return 0;
+    }
     const QString docx = d + QStringLiteral("/long.docx");
     const QString grand = d + QStringLiteral("/grand.docx");
     const QString ligne = d + QStringLiteral("/ligne.docx");
@@ -158,7 +172,6 @@ int main(int argc, char **argv)
     std::printf("bench_rss_mb: %.1f\n", Mesure::residentMb());
     std::printf("file_bytes: %lld\n", static_cast<long long>(QFile(docx).size()));
 
-    const QString exportPdf = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-export");
     const QString notrePdf = d + QStringLiteral("/nous.pdf");
     Cote nous{exportPdf, {docx, notrePdf}, {}, 0};
     Cote nousUnEcrivain{exportPdf, {QStringLiteral("--un-ecrivain"), docx, d + QStringLiteral("/nous-un.pdf")}, {}, 0};
@@ -174,13 +187,6 @@ int main(int argc, char **argv)
     const int pagesNous = pagesPdf(notrePdf);
     std::printf("pages_ours: %d\n", pagesNous);
 
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    const QString profil = soffice.isEmpty() ? QString() : ProfilLibreOffice::sansFenetre(d + QStringLiteral("/profil"), soffice);
-    const QString sortieLo = d + QStringLiteral("/libreoffice");
-    const QStringList argsLo = {profil, QStringLiteral("--headless"),
-                                QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                                QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                sortieLo};
     Cote eux{soffice, argsLo + QStringList{docx}, {}, 0};
     Cote euxLigne{soffice, argsLo + QStringList{ligne}, {}, 0};
     // The first conversions make the profile and warm both sides; they are not timed.

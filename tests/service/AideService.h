@@ -208,6 +208,7 @@ inline QProcessEnvironment environnement(const QString &temporaire, const QStrin
         env.remove(QStringLiteral("KESTRANE_ESSAI_LIBREOFFICE"));
     env.insert(QStringLiteral("KESTRANE_ESSAI_DELAI_MS"), QString::number(delaiMs > 0 ? delaiMs : DelaiGenereuxMs));
     env.remove(QStringLiteral("KESTRANE_ESSAI_PYTHON"));
+    env.remove(QStringLiteral("KESTRANE_ESSAI_TAILLE_UNO"));
     return env;
 }
 

@@ -168,27 +168,29 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
     }
 }
 
-// A document goes through LibreOffice's UNO bridge when the service has the Python that holds it:
-// that Python is given the program, the "soffice" to start, the profile, the input, its import
-// filter and the output, and what it writes there is the answer. A Python without the bridge
-// (status 97) leaves the conversion to LibreOffice's command line; a .pages never goes through
-// the bridge.
+// A document goes through LibreOffice's UNO bridge when the service has the Python that holds it
+// and the document is not short: that Python is given the program, the "soffice" to start, the
+// profile, the input, its import filter and the output, and what it writes there is the answer. A
+// Python without the bridge (status 97) leaves the conversion to LibreOffice's command line; a
+// .pages, or a document shorter than the bridge's size, never goes through the bridge.
 TEST(Service, ConversionParLePontUno)
 {
     struct Cas {
         const char *nom;
         const char *nomFichier;
         const char *python;    // what the fake Python does
+        bool court;            // shorter than the bridge's size
         bool parPython;        // the Python is run
         bool parLigne;         // LibreOffice's command line is run
         const char *erreur;    // the answer's error, or none
     };
     const Cas cas[] = {
-        {"the bridge writes the .docx", "document.odt", "faire_docx", true, false, nullptr},
-        {"a Python without the bridge", "document.rtf", "exit 97", true, true, nullptr},
-        {"the bridge fails", "document.doc", "exit 3", true, false, "echec"},
-        {"the bridge writes nothing", "document.odt", "exit 0", true, false, "echec"},
-        {"a .pages goes by the command line", "document.pages", "faire_docx", false, true, nullptr},
+        {"the bridge writes the .docx", "document.odt", "faire_docx", false, true, false, nullptr},
+        {"a Python without the bridge", "document.rtf", "exit 97", false, true, true, nullptr},
+        {"the bridge fails", "document.doc", "exit 3", false, true, false, "echec"},
+        {"the bridge writes nothing", "document.odt", "exit 0", false, true, false, "echec"},
+        {"a .pages goes by the command line", "document.pages", "faire_docx", false, false, true, nullptr},
+        {"a short document goes by the command line", "document.odt", "faire_docx", true, false, true, nullptr},
     };
     const QMap<QString, QString> filtres = {{QStringLiteral("doc"), QStringLiteral("MS Word 97")},
                                             {QStringLiteral("odt"), QStringLiteral("writer8")},
@@ -224,10 +226,11 @@ PY
         env.insert(QStringLiteral("KESTRANE_ESSAI_PYTHON"), python);
         const QString extension = QFileInfo(QString::fromUtf8(c.nomFichier)).suffix();
         const QByteArray contenu = QByteArray("Bonjour ") + c.nom;
+        const QByteArray source = testsupport::documentSource(extension.toUtf8(), contenu);
+        env.insert(QStringLiteral("KESTRANE_ESSAI_TAILLE_UNO"), QString::number(c.court ? source.size() + 1 : source.size()));
         aide::Connexion connexion;
         ASSERT_TRUE(connexion.demarrer(env));
-        connexion.envoyer(aide::demande(QString::fromUtf8(c.nomFichier),
-                                        testsupport::documentSource(extension.toUtf8(), contenu)));
+        connexion.envoyer(aide::demande(QString::fromUtf8(c.nomFichier), source));
         const aide::Reponses r = aide::decouper(connexion.finir(aide::AttenteGenereuseMs));
         ASSERT_EQ(r.trames.size(), 1u);
         if (c.erreur) {

@@ -179,6 +179,8 @@ TEST_F(LibreOfficeReel, MiseEnPageSeulementQuandLExportEnABesoin)
     const QList<QByteArray> octets = {documents.value(QStringLiteral("odt")), documents.value(QStringLiteral("doc")),
                                       documents.value(QStringLiteral("couverture")),
                                       documents.value(QStringLiteral("premiere"))};
+    // These short documents go through the bridge too.
+    env.insert(QStringLiteral("KESTRANE_ESSAI_TAILLE_UNO"), QStringLiteral("0"));
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     for (int i = 0; i < 4; ++i)
