@@ -190,18 +190,39 @@ int main(int argc, char **argv)
     const double premiere = nous(0)();
     imprimer(QStringLiteral("kestrane_first_conversion_rtf_ms"), premiere);
 
+    // Where a long conversion's time goes, by LibreOffice's own runs taking turns with the
+    // conversions above, so that a change in the machine's load falls on every figure alike: its
+    // start and end (a one-line .rtf to .docx), the import (each long document to plain text,
+    // whose export needs no layout).
+    const size_t nombre = documents.size();
+    std::vector<size_t> longues;
+    if (longs) {
+        const QString ligne = d + QStringLiteral("/ligne.rtf");
+        QFile f(ligne);
+        if (!f.open(QIODevice::WriteOnly) || f.write("{\\rtf1\\ansi Une ligne.\\par}") <= 0)
+            return 1;
+        documents.push_back(Document{QStringLiteral("rtf"), false, ligne, {}});
+        for (size_t i = 0; i < nombre; ++i)
+            if (documents[i].longue)
+                longues.push_back(i);
+    }
     std::vector<std::function<double()>> cotes;
-    for (size_t i = 0; i < documents.size(); ++i) {
+    for (size_t i = 0; i < nombre; ++i) {
         cotes.push_back(nous(i));
         cotes.push_back(eux(i, QStringLiteral("docx")));
     }
+    if (longs) {
+        cotes.push_back(eux(nombre, QStringLiteral("docx")));
+        for (const size_t i : longues)
+            cotes.push_back(eux(i, QStringLiteral("txt:Text (encoded):UTF8")));
+    }
     const std::vector<double> t = Mesure::medianesAlternees(cotes, fois);
-    if (premiere < 0 || std::any_of(t.begin(), t.end(), [](double v) { return v < 0; })) {
+    if (premiere < 0 || std::any_of(t.begin(), t.begin() + std::ptrdiff_t(2 * nombre), [](double v) { return v < 0; })) {
         std::fprintf(stderr, "bench-kestrane: a conversion failed\n");
         return 1;
     }
     double pire = 0;
-    for (size_t i = 0; i < documents.size(); ++i) {
+    for (size_t i = 0; i < nombre; ++i) {
         const QString n = documents[i].nom();
         imprimer(QStringLiteral("kestrane_%1_docx_ms").arg(n), t[2 * i]);
         imprimer(QStringLiteral("soffice_%1_docx_ms").arg(n), t[2 * i + 1]);
@@ -211,36 +232,23 @@ int main(int argc, char **argv)
     imprimer(QStringLiteral("ratio_conversion_libreoffice"), pire, "%.2f");
     imprimer(QStringLiteral("ratio_first_conversion_libreoffice"), premiere / t[1], "%.2f");
 
-    // Where a long conversion's time goes: LibreOffice's start and end, the import, the layout and
-    // the export; then the app's read of what the service gave.
+    // The layout and the export: the .docx conversion less the plain-text one; then the app's read
+    // of what the service gave.
     if (longs) {
-        const QString ligne = d + QStringLiteral("/ligne.rtf");
-        {
-            QFile f(ligne);
-            if (!f.open(QIODevice::WriteOnly) || f.write("{\\rtf1\\ansi Une ligne.\\par}") <= 0)
-                return 1;
-        }
-        documents.push_back(Document{QStringLiteral("rtf"), false, ligne, {}});
-        const size_t uneLigne = documents.size() - 1;
-        std::vector<std::function<double()>> phases{eux(uneLigne, QStringLiteral("docx"))};
-        std::vector<size_t> longues;
-        for (size_t i = 0; i < uneLigne; ++i)
-            if (documents[i].longue) {
-                longues.push_back(i);
-                phases.push_back(eux(i, QStringLiteral("txt:Text (encoded):UTF8")));
-            }
-        const std::vector<double> p = Mesure::medianesAlternees(phases, fois);
-        imprimer(QStringLiteral("soffice_start_and_end_ms"), p[0]);
+        const double debutFin = t[2 * nombre];
+        if (debutFin >= 0)
+            imprimer(QStringLiteral("soffice_start_and_end_ms"), debutFin);
         const QString lecture = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-read");
         for (size_t k = 0; k < longues.size(); ++k) {
             const size_t i = longues[k];
             const QString n = documents[i].nom();
-            if (p[k + 1] < 0) {
+            const double texte = t[2 * nombre + 1 + k];
+            if (texte < 0 || debutFin < 0) {
                 std::printf("soffice_%s_import_ms: unavailable\n", qPrintable(n));
-                continue;
+            } else {
+                imprimer(QStringLiteral("soffice_%1_import_ms").arg(n), texte - debutFin);
+                imprimer(QStringLiteral("soffice_%1_layout_and_export_ms").arg(n), t[2 * i + 1] - texte);
             }
-            imprimer(QStringLiteral("soffice_%1_import_ms").arg(n), p[k + 1] - p[0]);
-            imprimer(QStringLiteral("soffice_%1_layout_and_export_ms").arg(n), t[2 * i + 1] - p[k + 1]);
             const QString docx = d + QStringLiteral("/converti-") + n + QStringLiteral(".docx");
             QFile f(docx);
             if (!f.open(QIODevice::WriteOnly) || f.write(convertis[i]) != convertis[i].size())
