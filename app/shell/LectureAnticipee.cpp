@@ -147,6 +147,19 @@ QString cle(const QString &chemin)
     return canonique.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonique;
 }
 
+// What was started for that file, taken out of `carte` (each is taken once).
+template <typename Carte>
+std::optional<typename Carte::mapped_type> retirer(Carte &carte, const QString &chemin)
+{
+    QMutexLocker l(&verrou);
+    const auto it = carte.find(cle(chemin));
+    if (it == carte.end())
+        return std::nullopt;
+    std::optional<typename Carte::mapped_type> pris(std::move(it->second));
+    carte.erase(it);
+    return pris;
+}
+
 bool lisible(const QString &chemin)
 {
     const QFileInfo info(chemin);
@@ -317,34 +330,21 @@ void LectureAnticipee::arreter()
 
 std::optional<DocumentTexte> LectureAnticipee::prendre(const QString &chemin)
 {
-    Lecture lecture;
-    {
-        QMutexLocker l(&verrou);
-        const auto it = lectures().find(cle(chemin));
-        if (it == lectures().end())
-            return std::nullopt;
-        lecture = std::move(it->second);
-        lectures().erase(it);
-    }
+    std::optional<Lecture> lecture = retirer(lectures(), chemin);
     // Written since the early read began: that read may hold the file as it was.
-    if (!(FileStamp::of(chemin) == lecture.avant) || !lecture.avant.isValid())
+    if (!lecture || !(FileStamp::of(chemin) == lecture->avant) || !lecture->avant.isValid())
         return std::nullopt;
-    return lecture.resultat.get();
+    return lecture->resultat.get();
 }
 
 std::optional<std::optional<QByteArray>> LectureAnticipee::prendreConversion(const QString &chemin,
                                                                            const QByteArray &octets,
                                                                            const std::atomic_bool &annulation)
 {
-    ConversionAnticipee c;
-    {
-        QMutexLocker l(&verrou);
-        const auto it = conversions().find(cle(chemin));
-        if (it == conversions().end())
-            return std::nullopt;
-        c = std::move(it->second);
-        conversions().erase(it);
-    }
+    std::optional<ConversionAnticipee> prise = retirer(conversions(), chemin);
+    if (!prise)
+        return std::nullopt;
+    ConversionAnticipee &c = *prise;
     // Written since the conversion began, or other bytes than it sent: it is of no use.
     if (!(FileStamp::of(chemin) == c.avant) || c.octets != octets) {
         c.abandon->store(true);
