@@ -210,17 +210,9 @@ printf '%s\n' "$3" | sed -n 2p >> "$J"
 shift 3
 for a in "$@"; do printf '%s\n' "$a" >> "$J"; done
 ENTREE="$3"; SORTIE="$5"
-faire_docx() {
-  python3 - "$SORTIE" "$ENTREE" <<'PY'
-import sys, zipfile
-texte = open(sys.argv[2], 'rb').read().decode('utf-8', 'replace')
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    z.writestr('[Content_Types].xml', '<Types/>')
-    z.writestr('word/document.xml', '<w:document><w:t>%s</w:t></w:document>' % texte)
-PY
-}
 %2
-)SH").arg(journalPython, QString::fromUtf8(c.python)).toUtf8());
+%3
+)SH").arg(journalPython, aide::fonctionFaireDocx(QStringLiteral("$SORTIE")), QString::fromUtf8(c.python)).toUtf8());
         QFile::setPermissions(python, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment env = b.env();
         env.insert(QStringLiteral("KESTRANE_ESSAI_PYTHON"), python);
