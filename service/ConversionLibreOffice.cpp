@@ -3,6 +3,7 @@
 #include "service/ErreurKestrane.h"
 #include "service/FormatSource.h"
 #include "service/PaquetDocx.h"
+#include "service/ScriptUno.h"
 #include "platform/file/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -471,13 +472,13 @@ void dossierPriveSur(const QString &chemin)
 
 // The profile folder made private, with the registry file that switches macros off
 // (written again whenever it is not exactly that text). Returns the registry file's path.
-QString preparerDossierProfil(const QString &profil, const QByteArray &version)
+QString preparerDossierProfil(const QString &profil, const QByteArray &version, const QByteArray &autresReglages = {})
 {
     dossierPriveSur(profil);
     const QString user = profil + QStringLiteral("/user");
     dossierPriveSur(user);
     const QString registre = user + QStringLiteral("/registrymodifications.xcu");
-    const QByteArray attendu = texteRegistre(version);
+    const QByteArray attendu = texteRegistre(version, autresReglages);
     if (lireFichierPrive(registre, TailleMaxRegistre) == attendu)
         return registre;
     // The new file replaces whatever is in its place; a link there is removed, never
@@ -501,11 +502,19 @@ ReglagesConversion ReglagesConversion::duService()
 {
     ReglagesConversion r;
     const QString essai = qEnvironmentVariable("KESTRANE_ESSAI_LIBREOFFICE");
-    if (!essai.isEmpty())
+    if (!essai.isEmpty()) {
         r.dossierLibreOffice = essai;
-    else if (QCoreApplication::instance())
+        r.python = qEnvironmentVariable("KESTRANE_ESSAI_PYTHON");
+    } else if (QCoreApplication::instance()) {
         r.dossierLibreOffice = QCoreApplication::applicationDirPath() + QStringLiteral("/LibreOffice-mini");
+        const QFileInfo python(QCoreApplication::applicationDirPath() + QStringLiteral("/LibreOffice-python"));
+        if (python.isFile() && python.isExecutable())
+            r.python = python.absoluteFilePath();
+    }
     bool ok = false;
+    const qint64 taille = qEnvironmentVariable("KESTRANE_ESSAI_TAILLE_UNO").toLongLong(&ok);
+    if (ok && taille >= 0)
+        r.taillePontUno = taille;
     const qint64 ms = qEnvironmentVariable("KESTRANE_ESSAI_DELAI_MS").toLongLong(&ok);
     if (ok && ms > 0)
         r.delai = std::chrono::milliseconds(ms);
@@ -516,21 +525,24 @@ ReglagesConversion ReglagesConversion::duService()
     return r;
 }
 
-QByteArray texteRegistre(const QByteArray &version)
+QByteArray reglageRegistre(const char *chemin, const char *nom, const QByteArray &valeur)
+{
+    return QByteArrayLiteral("<item oor:path=\"") + chemin + QByteArrayLiteral("\"><prop oor:name=\"") + nom
+           + QByteArrayLiteral("\" oor:op=\"fuse\"><value>") + valeur + QByteArrayLiteral("</value></prop></item>\n");
+}
+
+QByteArray texteRegistre(const QByteArray &version, const QByteArray &autresReglages)
 {
     QByteArray t = QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-        "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-        "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n");
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n");
+    t += reglageRegistre("/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3");
+    t += reglageRegistre("/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true");
     if (versionValide(version))
-        t += QByteArrayLiteral("<item oor:path=\"/org.openoffice.Setup/Product\">"
-                               "<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>")
-             + version + QByteArrayLiteral("</value></prop></item>\n");
+        t += reglageRegistre("/org.openoffice.Setup/Product", "ooSetupLastVersion", version);
+    t += autresReglages;
     t += QByteArrayLiteral("</oor:items>");
     return t;
 }
@@ -563,6 +575,17 @@ QByteArray versionLibreOffice(const QString &dossierLibreOffice)
     return versionValide(version) ? version : QByteArray();
 }
 
+qint64 taillePontUno(const QString &extension)
+{
+    if (extension == QLatin1String("odt"))
+        return 256 * 1024;
+    if (extension == QLatin1String("doc"))
+        return 1024 * 1024;
+    if (extension == QLatin1String("rtf"))
+        return 4 * 1024 * 1024;
+    return -1;
+}
+
 std::optional<QString> extensionAdmise(const QString &nomFichier)
 {
     const qsizetype point = nomFichier.lastIndexOf(QLatin1Char('.'));
@@ -583,6 +606,13 @@ QString preparerProfil(const ReglagesConversion &reglages)
         throw ErreurKestrane::systeme(EACCES, QStringLiteral("création de ") + reglages.dossierCaches);
     dossierPriveSur(base);
     return preparerDossierProfil(base + QLatin1Char('/') + nomProfil(0), versionLibreOffice(reglages.dossierLibreOffice));
+}
+
+QString preparerProfilPrive(const QString &dossier, const QString &dossierLibreOffice, const QByteArray &autresReglages)
+{
+    if (dossier.isEmpty() || !QFileInfo(dossier).isAbsolute())
+        throw ErreurKestrane::systeme(ENOENT, QStringLiteral("profil « ") + dossier + QStringLiteral(" »"));
+    return preparerDossierProfil(dossier, versionLibreOffice(dossierLibreOffice), autresReglages);
 }
 
 ProfilPris::~ProfilPris()
@@ -731,46 +761,66 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     const QString entree = travail.chemin + QStringLiteral("/document.") + *ext;
     ecrireFichierNeuf(entree, octets);
 
-    // LibreOffice, in a process group of its own under its guard.
+    // LibreOffice, in a process group of its own under its guard: driven through its UNO bridge
+    // when the service has the Python that holds it and the document is not short (never for
+    // .pages, whose import is left to LibreOffice's command line), by its command line otherwise,
+    // or when that Python turns out to lack the bridge.
     const QString urlProfil = QUrl::fromLocalFile(profil + QLatin1Char('/')).toString(QUrl::FullyEncoded);
-    Lancement l;
-    l.programme = chemin8(soffice);
-    l.dossier = chemin8(travail.chemin);
-    l.arguments = {
-        QByteArrayLiteral("-env:UserInstallation=") + urlProfil.toUtf8(),
-        QByteArrayLiteral("--headless"),
-        QByteArrayLiteral("--invisible"),
-        QByteArrayLiteral("--norestore"),
-        QByteArrayLiteral("--nologo"),
-        QByteArrayLiteral("--nodefault"),
-        QByteArrayLiteral("--nolockcheck"),
-        QByteArrayLiteral("--infilter=") + *filtre,
-        QByteArrayLiteral("--convert-to"),
-        QByteArrayLiteral("docx:MS Word 2007 XML"),
-        QByteArrayLiteral("--outdir"),
-        chemin8(travail.chemin),
-        chemin8(entree),
-    };
-    l.environnement = environnementEnfant(chemin8(temporaireEnfant));
-    l.memoire = reglages.memoireMax > 0 ? rlim_t(reglages.memoireMax) : RLIM_INFINITY;
-    l.verrou = travail.verrou;
-    l.verrouProfil = garde.descripteur();
-    const pid_t pid = lancer(l);
-
-    // Wait for it, at most the time limit.
-    const auto limite = Horloge::now() + reglages.delai;
-    while (!aTermine(pid)) {
-        if (Horloge::now() >= limite || abandonDemande(reglages)) {
-            terminerGroupe(pid, abandonDemande(reglages) ? std::chrono::milliseconds(500)
-                                                         : reglages.grace);
-            throw ErreurKestrane::delai();
+    const QByteArray sortie = chemin8(travail.chemin + QStringLiteral("/document.docx"));
+    const auto lancement = [&](bool parUno) {
+        Lancement l;
+        l.dossier = chemin8(travail.chemin);
+        if (parUno) {
+            l.programme = chemin8(reglages.python);
+            l.arguments = {QByteArrayLiteral("-I"), QByteArrayLiteral("-c"), ScriptUno::texte(), chemin8(soffice),
+                           urlProfil.toUtf8(), chemin8(entree), *filtre, sortie};
+        } else {
+            l.programme = chemin8(soffice);
+            l.arguments = {
+                QByteArrayLiteral("-env:UserInstallation=") + urlProfil.toUtf8(),
+                QByteArrayLiteral("--headless"),
+                QByteArrayLiteral("--invisible"),
+                QByteArrayLiteral("--norestore"),
+                QByteArrayLiteral("--nologo"),
+                QByteArrayLiteral("--nodefault"),
+                QByteArrayLiteral("--nolockcheck"),
+                QByteArrayLiteral("--infilter=") + *filtre,
+                QByteArrayLiteral("--convert-to"),
+                QByteArrayLiteral("docx:MS Word 2007 XML"),
+                QByteArrayLiteral("--outdir"),
+                chemin8(travail.chemin),
+                chemin8(entree),
+            };
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // Whatever LibreOffice left running in its group goes with it. A LibreOffice that
-    // ran out of its memory ends with a failure status or without an output.
-    ::kill(-pid, SIGKILL);
-    const int statut = recolter(pid);
+        l.environnement = environnementEnfant(chemin8(temporaireEnfant));
+        l.memoire = reglages.memoireMax > 0 ? rlim_t(reglages.memoireMax) : RLIM_INFINITY;
+        l.verrou = travail.verrou;
+        l.verrouProfil = garde.descripteur();
+        return l;
+    };
+
+    // Runs it and waits for it, at most the time limit counted from the first launch.
+    const auto limite = Horloge::now() + reglages.delai;
+    const auto executer = [&](Lancement l) {
+        const pid_t pid = lancer(l);
+        while (!aTermine(pid)) {
+            if (Horloge::now() >= limite || abandonDemande(reglages)) {
+                terminerGroupe(pid, abandonDemande(reglages) ? std::chrono::milliseconds(500) : reglages.grace);
+                throw ErreurKestrane::delai();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // Whatever LibreOffice left running in its group goes with it. A LibreOffice that
+        // ran out of its memory ends with a failure status or without an output.
+        ::kill(-pid, SIGKILL);
+        return recolter(pid);
+    };
+    const qint64 seuil = taillePontUno(*ext);
+    const bool parUno = !reglages.python.isEmpty() && seuil >= 0
+                        && octets.size() >= (reglages.taillePontUno >= 0 ? reglages.taillePontUno : seuil);
+    int statut = executer(lancement(parUno));
+    if (parUno && WIFEXITED(statut) && WEXITSTATUS(statut) == ScriptUno::SansPontUno)
+        statut = executer(lancement(false));
     if (statut < 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
         throw ErreurKestrane::echec();
 

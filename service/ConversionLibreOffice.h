@@ -39,6 +39,14 @@ struct ReglagesConversion {
     // Folder holding LibreOffice's "soffice" (the "LibreOffice-mini" link beside the
     // service). Empty or without an executable "soffice": error 1 "absent".
     QString dossierLibreOffice;
+    // The Python that has LibreOffice's UNO bridge (the "LibreOffice-python" link beside the
+    // service): a .doc, .odt or .rtf is then converted through the bridge, without laying the
+    // document out when its export has no use for it (service/ScriptUno.h). Empty, or a Python
+    // without the bridge: LibreOffice converts by its command line (--convert-to).
+    QString python;
+    // The smallest document sent through the bridge; a smaller one goes by the command line
+    // (-1: TaillePontUno for its format).
+    qint64 taillePontUno = -1;
     // Longest wait for LibreOffice after its launch.
     std::chrono::milliseconds delai{120000};
     // After the time limit: wait between asking the group to end and killing it.
@@ -53,12 +61,21 @@ struct ReglagesConversion {
     // run throws error 2 "delai".
     const std::atomic<bool> *abandon = nullptr;
 
-    // The service's settings: "LibreOffice-mini" beside the executable, the user's
-    // caches and temporary folders, 120 s. Two settings exist for tests only: the
-    // environment variable KESTRANE_ESSAI_LIBREOFFICE names another folder holding
-    // "soffice", and KESTRANE_ESSAI_DELAI_MS another time limit in milliseconds.
+    // The service's settings: "LibreOffice-mini" and "LibreOffice-python" beside the
+    // executable, the user's caches and temporary folders, 120 s. Four settings exist for
+    // tests only: the environment variable KESTRANE_ESSAI_LIBREOFFICE names another folder
+    // holding "soffice" (and then the UNO bridge is used only when KESTRANE_ESSAI_PYTHON names
+    // its Python), KESTRANE_ESSAI_TAILLE_UNO the smallest document sent through the bridge, in
+    // bytes, and KESTRANE_ESSAI_DELAI_MS another time limit in milliseconds.
     static ReglagesConversion duService();
 };
+
+// The smallest document of each format sent through LibreOffice's UNO bridge (a .pages never
+// is). The bridge costs a few tenths of a second (its Python, the connection, the calls that
+// look at the model) that laying out a short document does not: about a hundred pages of text,
+// which weigh less as an .odt than as a .doc, and least against an .rtf's pictures written out
+// in hexadecimal (bench/RESULTS.md).
+qint64 taillePontUno(const QString &extension);
 
 // The largest document accepted and the largest .docx returned.
 constexpr qint64 TailleMaxConversion = qint64(200) * 1024 * 1024;
@@ -124,7 +141,21 @@ ProfilPris prendreProfil(const ReglagesConversion &reglages);
 // profile has already run that version. LibreOffice in headless mode never records it
 // itself, and without it takes every start for the first of a new version and runs its
 // drawing self-tests (GraphicsRenderTests), most of a one-page conversion's time.
-QByteArray texteRegistre(const QByteArray &version = {});
+// `autresReglages` (lines of reglageRegistre()) go before the last line.
+QByteArray texteRegistre(const QByteArray &version = {}, const QByteArray &autresReglages = {});
+
+// One line of the registry file: the property `nom` of the group `chemin` set to `valeur`.
+QByteArray reglageRegistre(const char *chemin, const char *nom, const QByteArray &valeur);
+
+// A LibreOffice profile of its own in `dossier` (given to LibreOffice as its user
+// installation), prepared as the service's kept profiles are: the folder and its "user"
+// folder private (made when missing; the folder above must exist), the registry file
+// texteRegistre() with the version of the LibreOffice whose program folder (or a link to
+// it, as "LibreOffice-mini") is dossierLibreOffice, and with `autresReglages`, written when it holds anything else. Returns
+// the registry file's path; throws a "Systeme" error. What the benchmarks give LibreOffice's
+// own runs, so that they time it as the service runs it.
+QString preparerProfilPrive(const QString &dossier, const QString &dossierLibreOffice,
+                            const QByteArray &autresReglages = {});
 
 // The version of the LibreOffice in dossierLibreOffice ("7.4"), as its own configuration
 // ("../share/registry/main.xcd" beside its program folder) names it; empty when it

@@ -279,7 +279,14 @@ void DocumentTexteFichier::read(const QString &path, const ContentType &type, co
     const QByteArray octets = f.read(TailleMax + 1);
     if (octets.size() > TailleMax)
         throw DocumentError(texte("Le fichier est trop volumineux pour être ouvert."));
-    m_contenuInitial = importer(octets, type, m_attributsCorps, m_conversion, cancelled);
+    // The conversion the app started as it started, when it was of these very bytes; else one now.
+    const Conversion conversion = [this, &path](const QByteArray &o, const QString &extension,
+                                                const std::atomic_bool &annulation) {
+        if (std::optional<std::optional<QByteArray>> faite = LectureAnticipee::prendreConversion(path, o, annulation))
+            return std::move(*faite);
+        return m_conversion(o, extension, annulation);
+    };
+    m_contenuInitial = importer(octets, type, m_attributsCorps, conversion, cancelled);
 }
 
 QByteArray DocumentTexteFichier::dataForSaving()

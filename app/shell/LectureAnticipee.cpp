@@ -1,16 +1,21 @@
 #include "app/shell/LectureAnticipee.h"
 
+#include "app/shell/ConvertisseurOffice.h"
+#include "app/shell/TypesContenu.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/lecteur/PreparationDocx.h"
+#include "Word/zip/Zip.h"
 #include "platform/file/FileStamp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <future>
@@ -18,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -56,11 +62,45 @@ struct Commencee {
     std::shared_ptr<Debut> debut;
 };
 
+// A conversion started early: the bytes it sent, and the service's answer once it came.
+struct ConversionAnticipee {
+    FileStamp avant;
+    QByteArray octets;
+    std::shared_ptr<std::atomic_bool> abandon;
+    std::shared_future<std::optional<QByteArray>> resultat;
+};
+
 QMutex verrou;
 std::map<QString, Lecture> &lectures()
 {
     static std::map<QString, Lecture> l;
     return l;
+}
+std::map<QString, ConversionAnticipee> &conversions()
+{
+    static std::map<QString, ConversionAnticipee> c;
+    return c;
+}
+// The threads of the conversions started, each with its flag that abandons it.
+struct FilConversion {
+    std::thread fil;
+    std::shared_ptr<std::atomic_bool> abandon;
+};
+struct FilsConversions {
+    std::vector<FilConversion> liste;
+    ~FilsConversions()
+    {
+        for (FilConversion &f : liste) {
+            f.abandon->store(true);
+            if (f.fil.joinable())
+                f.fil.join();
+        }
+    }
+};
+std::vector<FilConversion> &filsConversions()
+{
+    static FilsConversions f;
+    return f.liste;
 }
 std::map<QString, Commencee> &debuts()
 {
@@ -107,10 +147,79 @@ QString cle(const QString &chemin)
     return canonique.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonique;
 }
 
+// What was started for that file, taken out of `carte` (each is taken once).
+template <typename Carte>
+std::optional<typename Carte::mapped_type> retirer(Carte &carte, const QString &chemin)
+{
+    QMutexLocker l(&verrou);
+    const auto it = carte.find(cle(chemin));
+    if (it == carte.end())
+        return std::nullopt;
+    std::optional<typename Carte::mapped_type> pris(std::move(it->second));
+    carte.erase(it);
+    return pris;
+}
+
 bool lisible(const QString &chemin)
 {
     const QFileInfo info(chemin);
     return info.suffix().compare(QStringLiteral("docx"), Qt::CaseInsensitive) == 0 && info.isFile() && info.isReadable();
+}
+
+// The extension under which the service converts the file ("doc", "odt", "pages", "rtf"), as the
+// document system types it by its extension; empty for any other file.
+QString extensionConvertie(const QString &chemin)
+{
+    const QString suffixe = QFileInfo(chemin).suffix().toLower();
+    if (suffixe.isEmpty())
+        return {};
+    for (const ContentType &t : TypesContenu::lisibles())
+        if (t.extensions.contains(suffixe))
+            return TypesContenu::extensionConversion(t);
+    return {};
+}
+
+// The file's bytes as the document's read takes them (a regular file, at most the service's
+// cap), or nothing.
+std::optional<QByteArray> octetsDe(const QString &chemin)
+{
+    QFile f;
+    try {
+        if (!f.open(Zip::ouvrirFichierOrdinaire(chemin), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (f.size() > ConvertisseurOffice::TailleMax)
+        return std::nullopt;
+    QByteArray octets = f.read(ConvertisseurOffice::TailleMax + 1);
+    if (octets.isEmpty() || octets.size() > ConvertisseurOffice::TailleMax)
+        return std::nullopt;
+    return octets;
+}
+
+// Sends the file to the service on a thread of its own; the read of the document takes the answer.
+void convertir(const QString &chemin, const QString &extension, const QString &service)
+{
+    const FileStamp avant = FileStamp::of(chemin);
+    std::optional<QByteArray> octets = octetsDe(chemin);
+    if (!octets || !avant.isValid())
+        return;
+    auto abandon = std::make_shared<std::atomic_bool>(false);
+    auto promesse = std::make_shared<std::promise<std::optional<QByteArray>>>();
+    ConversionAnticipee c{avant, *octets, abandon, promesse->get_future().share()};
+    try {
+        std::thread fil([promesse, abandon, octets = *octets, extension, service] {
+            ConvertisseurOffice::Options options;
+            options.service = service;
+            options.annulation = abandon.get();
+            promesse->set_value(ConvertisseurOffice::enWord(octets, extension, options));
+        });
+        filsConversions().push_back(FilConversion{std::move(fil), abandon});
+    } catch (const std::system_error &) {
+        return;  // no thread: the read converts the file itself
+    }
+    conversions().emplace(chemin, std::move(c));
 }
 
 } // namespace
@@ -158,7 +267,7 @@ void LectureAnticipee::commencer(const QStringList &fichiers)
     }
 }
 
-void LectureAnticipee::lancer(const QStringList &fichiers)
+void LectureAnticipee::lancer(const QStringList &fichiers, const QString &service)
 {
     QMutexLocker l(&verrou);
     std::map<QString, Commencee> commencees = std::move(debuts());
@@ -188,33 +297,64 @@ void LectureAnticipee::lancer(const QStringList &fichiers)
     // Begun for a file the app does not open.
     for (auto &[chemin, c] : commencees)
         c.debut->decider(Debut::Suite::Arretee);
+    for (const QString &f : fichiers) {
+        const QString extension = extensionConvertie(f);
+        if (extension.isEmpty() || !QFileInfo(f).isFile())
+            continue;
+        const QString chemin = cle(f);
+        if (!conversions().count(chemin))
+            convertir(chemin, extension, service);
+    }
 }
 
 void LectureAnticipee::arreter()
 {
     std::vector<Fil> aFinir;
+    std::vector<FilConversion> conversionsAFinir;
     {
         QMutexLocker l(&verrou);
         debuts().clear();
         aFinir.swap(fils());
+        conversions().clear();
+        conversionsAFinir.swap(filsConversions());
     }
     for (Fil &f : aFinir)
         f.finir();
+    // A conversion still under way is abandoned: its service ends with it.
+    for (FilConversion &f : conversionsAFinir) {
+        f.abandon->store(true);
+        if (f.fil.joinable())
+            f.fil.join();
+    }
 }
 
 std::optional<DocumentTexte> LectureAnticipee::prendre(const QString &chemin)
 {
-    Lecture lecture;
-    {
-        QMutexLocker l(&verrou);
-        const auto it = lectures().find(cle(chemin));
-        if (it == lectures().end())
-            return std::nullopt;
-        lecture = std::move(it->second);
-        lectures().erase(it);
-    }
+    std::optional<Lecture> lecture = retirer(lectures(), chemin);
     // Written since the early read began: that read may hold the file as it was.
-    if (!(FileStamp::of(chemin) == lecture.avant) || !lecture.avant.isValid())
+    if (!lecture || !(FileStamp::of(chemin) == lecture->avant) || !lecture->avant.isValid())
         return std::nullopt;
-    return lecture.resultat.get();
+    return lecture->resultat.get();
+}
+
+std::optional<std::optional<QByteArray>> LectureAnticipee::prendreConversion(const QString &chemin,
+                                                                           const QByteArray &octets,
+                                                                           const std::atomic_bool &annulation)
+{
+    std::optional<ConversionAnticipee> prise = retirer(conversions(), chemin);
+    if (!prise)
+        return std::nullopt;
+    ConversionAnticipee &c = *prise;
+    // Written since the conversion began, or other bytes than it sent: it is of no use.
+    if (!(FileStamp::of(chemin) == c.avant) || c.octets != octets) {
+        c.abandon->store(true);
+        return std::nullopt;
+    }
+    while (c.resultat.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (annulation.load()) {
+            c.abandon->store(true);
+            return std::nullopt;
+        }
+    }
+    return c.resultat.get();
 }

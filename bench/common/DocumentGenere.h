@@ -82,13 +82,26 @@ struct Parties {
     QList<QByteArray> images; // word/media/imageN.png, N from 1
 };
 
+// What a generated document holds besides its body paragraphs.
+enum class Forme {
+    Melange,         // headings, lists, links, footnotes, a picture and a table a chapter (below)
+    Texte,           // body paragraphs alone, in one style
+    TitresTableaux,  // a heading a chapter and a section, and a table after every section
+    Images,          // body paragraphs and a picture of its own after every section
+    Notes,           // body paragraphs, each with a footnote
+};
+
 // About 10 pages a chapter (300 pages for the default 30 chapters), each with a heading and
 // sections (6 by default) of body paragraphs (12 by default); paragraphs of several runs (bold,
 // italic and coloured stretches, footnote references, links to web pages), bulleted and
 // numbered lists (after the fifth and the tenth paragraph), a picture (in the third section)
 // and a table with a header row. One chapter of one section of 4 paragraphs fills a page.
-inline QByteArray documentEtParties(Parties &parties, int chapitres = 30, int sections = 6, int paragraphes = 12)
+// Another `forme` keeps the same paragraphs and leaves out, or repeats, some of the rest.
+inline QByteArray documentEtParties(Parties &parties, int chapitres = 30, int sections = 6, int paragraphes = 12,
+                                    Forme forme = Forme::Melange)
 {
+    const bool melange = forme == Forme::Melange;
+    const bool titres = melange || forme == Forme::TitresTableaux;
     QRandomGenerator g(7);
     const QByteArray corpsRPr = R"(<w:rFonts w:cstheme="minorHAnsi"/><w:lang w:val="fr-FR"/>)";
     QByteArray b = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )") + EspacesNoms
@@ -107,69 +120,23 @@ inline QByteArray documentEtParties(Parties &parties, int chapitres = 30, int se
         b += R"(<w:p w:rsidR=")" + rsid(g) + R"(" w:rsidRDefault=")" + rsid(g) + R"(" w:rsidP=")" + rsid(g)
              + R"("><w:pPr>)" + pPr + "</w:pPr>" + contenu + "</w:p>";
     };
-    for (int chapitre = 1; chapitre <= chapitres; ++chapitre) {
-        paragraphe(R"(<w:pStyle w:val="Heading1"/>)",
-                   R"(<w:bookmarkStart w:id=")" + QByteArray::number(signet) + R"(" w:name="_Toc)"
-                       + QByteArray::number(100000 + signet) + R"("/><w:r><w:t>Chapitre )"
-                       + QByteArray::number(chapitre) + R"(</w:t></w:r><w:bookmarkEnd w:id=")"
-                       + QByteArray::number(signet) + R"("/>)");
-        ++signet;
-        for (int section = 1; section <= sections; ++section) {
-            paragraphe(R"(<w:pStyle w:val="Heading2"/>)",
-                       R"(<w:r><w:t>Section )" + QByteArray::number(section) + "</w:t></w:r>");
-            for (int p = 0; p < paragraphes; ++p) {
-                QByteArray c = morceaux(g, corpsRPr, 30 + g.bounded(40));
-                if (g.bounded(3) == 0)
-                    c += morceaux(g, corpsRPr + "<w:b/>", 4);
-                if (g.bounded(3) == 0)
-                    c += morceaux(g, corpsRPr + R"(<w:i/><w:color w:val="1F4E79"/>)", 6);
-                if (g.bounded(4) == 0) {
-                    const QByteArray id = "rIdL" + QByteArray::number(lien);
-                    rels += R"(<Relationship Id=")" + id
-                            + R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="https://exemple.org/page/)"
-                            + QByteArray::number(lien) + R"(" TargetMode="External"/>)";
-                    c += R"(<w:hyperlink r:id=")" + id + R"(" w:history="1"><w:r><w:rPr><w:rStyle w:val="Hyperlink"/>)"
-                         + corpsRPr + R"(</w:rPr><w:t>)" + phrase(g, 3) + "</w:t></w:r></w:hyperlink>";
-                    ++lien;
-                }
-                if (p % 5 == 0) {
-                    c += R"(<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id=")"
-                         + QByteArray::number(note) + R"("/></w:r>)";
-                    notes += R"(<w:footnote w:id=")" + QByteArray::number(note)
-                             + R"("><w:p><w:pPr><w:pStyle w:val="FootnoteText"/></w:pPr><w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteRef/></w:r><w:r><w:t xml:space="preserve"> )"
-                             + phrase(g, 15) + "</w:t></w:r></w:p></w:footnote>";
-                    ++note;
-                }
-                c += morceaux(g, corpsRPr, 20);
-                paragraphe(R"(<w:spacing w:after="120"/>)", c);
-                if (p == 4 || p == 9) {
-                    // A list of a few items: bullets after the fifth paragraph, numbers after the tenth.
-                    const QByteArray numId = p == 4 ? "1" : "2";
-                    const int items = 3 + g.bounded(4);
-                    for (int i = 0; i < items; ++i) {
-                        const QByteArray niveau = (i > 0 && g.bounded(3) == 0) ? "1" : "0";
-                        paragraphe(R"(<w:pStyle w:val="ListParagraph"/><w:numPr><w:ilvl w:val=")" + niveau
-                                       + R"("/><w:numId w:val=")" + numId + R"("/></w:numPr>)",
-                                   morceaux(g, corpsRPr, 8 + g.bounded(12)));
-                    }
-                }
-            }
-            if (section == 3) {
-                // The chapter's picture, alone in a centred paragraph.
-                const int n = int(parties.images.size()) + 1;
-                parties.images.append(image(n));
-                const QByteArray id = "rIdI" + QByteArray::number(n);
-                rels += R"(<Relationship Id=")" + id
-                        + R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image)"
-                        + QByteArray::number(n) + R"(.png"/>)";
-                paragraphe(R"(<w:jc w:val="center"/>)",
-                           R"(<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="3048000" cy="2032000"/><wp:docPr id=")"
-                               + QByteArray::number(n) + R"(" name="Image )" + QByteArray::number(n)
-                               + R"("/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id=")"
-                               + QByteArray::number(n) + R"(" name="image.png"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=")"
-                               + id + R"("/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="3048000" cy="2032000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)");
-            }
-        }
+    // A picture alone in a centred paragraph.
+    const auto image = [&] {
+        const int n = int(parties.images.size()) + 1;
+        parties.images.append(DocumentGenere::image(n));
+        const QByteArray id = "rIdI" + QByteArray::number(n);
+        rels += R"(<Relationship Id=")" + id
+                + R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image)"
+                + QByteArray::number(n) + R"(.png"/>)";
+        paragraphe(R"(<w:jc w:val="center"/>)",
+                   R"(<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="3048000" cy="2032000"/><wp:docPr id=")"
+                       + QByteArray::number(n) + R"(" name="Image )" + QByteArray::number(n)
+                       + R"("/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id=")"
+                       + QByteArray::number(n) + R"(" name="image.png"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=")"
+                       + id + R"("/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="3048000" cy="2032000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)");
+    };
+    // A table of four columns, its first row a header repeated on each page.
+    const auto tableau = [&] {
         b += R"(<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w="0" w:type="auto"/><w:tblLook w:val="04A0"/></w:tblPr><w:tblGrid>)";
         for (int c = 0; c < 4; ++c)
             b += R"(<w:gridCol w:w="2250"/>)";
@@ -189,6 +156,73 @@ inline QByteArray documentEtParties(Parties &parties, int chapitres = 30, int se
             b += "</w:tr>";
         }
         b += "</w:tbl>";
+    };
+    // A footnote called at the end of the paragraph being made.
+    const auto appelNote = [&](QByteArray &c) {
+        c += R"(<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id=")"
+             + QByteArray::number(note) + R"("/></w:r>)";
+        notes += R"(<w:footnote w:id=")" + QByteArray::number(note)
+                 + R"("><w:p><w:pPr><w:pStyle w:val="FootnoteText"/></w:pPr><w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteRef/></w:r><w:r><w:t xml:space="preserve"> )"
+                 + phrase(g, 15) + "</w:t></w:r></w:p></w:footnote>";
+        ++note;
+    };
+    for (int chapitre = 1; chapitre <= chapitres; ++chapitre) {
+        if (titres) {
+            paragraphe(R"(<w:pStyle w:val="Heading1"/>)",
+                       R"(<w:bookmarkStart w:id=")" + QByteArray::number(signet) + R"(" w:name="_Toc)"
+                           + QByteArray::number(100000 + signet) + R"("/><w:r><w:t>Chapitre )"
+                           + QByteArray::number(chapitre) + R"(</w:t></w:r><w:bookmarkEnd w:id=")"
+                           + QByteArray::number(signet) + R"("/>)");
+            ++signet;
+        }
+        for (int section = 1; section <= sections; ++section) {
+            if (titres)
+                paragraphe(R"(<w:pStyle w:val="Heading2"/>)",
+                           R"(<w:r><w:t>Section )" + QByteArray::number(section) + "</w:t></w:r>");
+            for (int p = 0; p < paragraphes; ++p) {
+                QByteArray c = morceaux(g, corpsRPr, 30 + g.bounded(40));
+                if (!melange) {
+                    if (forme == Forme::Notes)
+                        appelNote(c);
+                    paragraphe(R"(<w:spacing w:after="120"/>)", c);
+                    continue;
+                }
+                if (g.bounded(3) == 0)
+                    c += morceaux(g, corpsRPr + "<w:b/>", 4);
+                if (g.bounded(3) == 0)
+                    c += morceaux(g, corpsRPr + R"(<w:i/><w:color w:val="1F4E79"/>)", 6);
+                if (g.bounded(4) == 0) {
+                    const QByteArray id = "rIdL" + QByteArray::number(lien);
+                    rels += R"(<Relationship Id=")" + id
+                            + R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="https://exemple.org/page/)"
+                            + QByteArray::number(lien) + R"(" TargetMode="External"/>)";
+                    c += R"(<w:hyperlink r:id=")" + id + R"(" w:history="1"><w:r><w:rPr><w:rStyle w:val="Hyperlink"/>)"
+                         + corpsRPr + R"(</w:rPr><w:t>)" + phrase(g, 3) + "</w:t></w:r></w:hyperlink>";
+                    ++lien;
+                }
+                if (p % 5 == 0)
+                    appelNote(c);
+                c += morceaux(g, corpsRPr, 20);
+                paragraphe(R"(<w:spacing w:after="120"/>)", c);
+                if (p == 4 || p == 9) {
+                    // A list of a few items: bullets after the fifth paragraph, numbers after the tenth.
+                    const QByteArray numId = p == 4 ? "1" : "2";
+                    const int items = 3 + g.bounded(4);
+                    for (int i = 0; i < items; ++i) {
+                        const QByteArray niveau = (i > 0 && g.bounded(3) == 0) ? "1" : "0";
+                        paragraphe(R"(<w:pStyle w:val="ListParagraph"/><w:numPr><w:ilvl w:val=")" + niveau
+                                       + R"("/><w:numId w:val=")" + numId + R"("/></w:numPr>)",
+                                   morceaux(g, corpsRPr, 8 + g.bounded(12)));
+                    }
+                }
+            }
+            if ((melange && section == 3) || forme == Forme::Images)
+                image();
+            if (forme == Forme::TitresTableaux)
+                tableau();
+        }
+        if (melange)
+            tableau();
     }
     b += R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr>)";
     b += "</w:body></w:document>";
@@ -248,10 +282,10 @@ inline QByteArray numerotation()
     return b + "</w:numbering>";
 }
 
-inline QByteArray paquet(int chapitres = 30, int sections = 6, int paragraphes = 12)
+inline QByteArray paquet(int chapitres = 30, int sections = 6, int paragraphes = 12, Forme forme = Forme::Melange)
 {
     Parties parties;
-    const QByteArray document = documentEtParties(parties, chapitres, sections, paragraphes);
+    const QByteArray document = documentEtParties(parties, chapitres, sections, paragraphes, forme);
     const QByteArray styles = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles )")
                               + EspacesNoms + R"(>
 <w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="fr-FR" w:eastAsia="en-US" w:bidi="ar-SA"/></w:rPr></w:rPrDefault>
@@ -283,13 +317,14 @@ inline QByteArray paquet(int chapitres = 30, int sections = 6, int paragraphes =
 }
 
 // Writes the generated package (`chapitres` chapters of about 10 pages, or fewer sections and
-// paragraphs) to `fichier`; false when the file cannot be written.
-inline bool ecrireFichier(const QString &fichier, int chapitres = 30, int sections = 6, int paragraphes = 12)
+// paragraphs, of that shape) to `fichier`; false when the file cannot be written.
+inline bool ecrireFichier(const QString &fichier, int chapitres = 30, int sections = 6, int paragraphes = 12,
+                          Forme forme = Forme::Melange)
 {
     QFile f(fichier);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(paquet(chapitres, sections, paragraphes));
+    f.write(paquet(chapitres, sections, paragraphes, forme));
     return true;
 }
 

@@ -218,7 +218,8 @@ inline QByteArray sortieDe(const QString &programme, const QStringList &argument
     return p.readAllStandardOutput();
 }
 
-// A private X server with openbox on a free display, ended with this object.
+// A private X server with openbox on a free display (or on the one VELMORA_BANC_ECRAN names,
+// ":19", where displays are handed out), ended with this object.
 class Ecran {
 public:
     // False, at once, without the programs that start the screen, find its windows and capture
@@ -231,11 +232,13 @@ public:
         int tube[2];
         if (pipe(tube) != 0)
             return false;
-        const bool ok = m_x.demarrer(QStringLiteral("Xvfb"),
-                                     {QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
-                                      QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                      QStringLiteral("tcp")},
-                                     {}, false, tube[1]);
+        QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")};
+        const QString impose = qEnvironmentVariable("VELMORA_BANC_ECRAN");
+        if (!impose.isEmpty())
+            arguments.prepend(impose);
+        const bool ok = m_x.demarrer(QStringLiteral("Xvfb"), arguments, {}, false, tube[1]);
         close(tube[1]);
         if (!ok) {
             close(tube[0]);
@@ -392,31 +395,18 @@ inline bool touches(const QString &display, unsigned long fenetre, const QString
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// A LibreOffice profile in `dossier` (to give as -env:UserInstallation) set up as a person's
-// who has used it before: no tip of the day at start, no question about keeping the .docx
-// format at each save, no window about what is new.
-inline bool preparerProfilLibreOffice(const QString &dossier)
+// Brings the window to the front with the keyboard's focus, then types the text, one key press
+// every delaiMs milliseconds.
+inline bool taper(const QString &display, unsigned long fenetre, const QString &texte, int delaiMs)
 {
-    if (!QDir().mkpath(dossier + QStringLiteral("/user")))
-        return false;
-    QFile f(dossier + QStringLiteral("/user/registrymodifications.xcu"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const auto item = [](const char *chemin, const char *nom, const char *valeur) {
-        return QByteArray("<item oor:path=\"") + chemin + "\"><prop oor:name=\"" + nom +
-               "\" oor:op=\"fuse\"><value>" + valeur + "</value></prop></item>\n";
-    };
-    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                   "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
-    x += item("/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false");
-    x += item("/org.openoffice.Office.Common/Misc", "FirstRun", "false");
-    x += item("/org.openoffice.Office.Common/Save/Document", "WarnAlienFormat", "false");
-    x += item("/org.openoffice.Setup/Office", "ooSetupLastVersion", "7.4");
-    x += item("/org.openoffice.Setup/Product", "ooSetupLastVersion", "7.4");
-    x += "</oor:items>\n";
-    return f.write(x) == x.size();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(fenetre),
+                                        QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                                        QString::number(delaiMs), texte});
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace Fenetres

@@ -1,7 +1,23 @@
 // bench-fenetre: typing in the document window as a person does, painting included, at the start,
-// the middle and the end of a long document against a one-page one.
+// the middle and the end of a long document, beside LibreOffice in its window, then against a
+// one-page document offscreen.
 //
-// The app is started as the executable starts it (VelmoraApp, its settings and recovery folder
+// In real windows, on a private X server with openbox (bench/common/Fenetres.h): `velmora FILE`
+// and LibreOffice's windowed build (`soffice FILE`, a private profile set up as a returning
+// user's) each open their own copy of a generated 400-page document (33 chapters of
+// bench/common/DocumentGenere.h) and are left until every page is laid out (their processes
+// quiet). Then, in turn, each program gets the caret put at a place by keys (start: Ctrl+Home;
+// middle: Ctrl+F "Chapitre 17", Enter, Escape, two lines down, End; end: Ctrl+End) and 48
+// characters of a French sentence typed by xdotool, one every 100 ms; the figure is the processor
+// time of the program's whole process group from the first key until it has gone quiet again (the
+// spelling and the layout that typing leaves for later included), divided by the characters; the
+// characters are taken back (BackSpace) outside the timing. One warm-up block at each place, then
+// 8 each, in turns, medians:
+// - typing_cpu_ms_per_char_window_<start|middle|end>, typing_cpu_ms_per_char_window_libreoffice_<…>,
+//   ratio_typing_cpu_window_libreoffice_<…> = ours / LibreOffice's.
+// `--fenetres-seules` runs this part alone, `--hors-ecran-seul` the offscreen part alone.
+//
+// Offscreen (this program started again with --hors-ecran-seul): the app is started as the executable starts it (VelmoraApp, its settings and recovery folder
 // in a temporary folder, under the offscreen platform) and opens two generated documents of
 // the same making (bench/common/DocumentGenere.h): a one-page one and one of 33 chapters
 // (about 400 pages). Both windows are given the same size and no settings column, and the typing
@@ -37,17 +53,25 @@
 #include "app/shell/VelmoraApp.h"
 #include "app/shell/VueDocument.h"
 #include "bench/common/DocumentGenere.h"
+#include "bench/common/Fenetres.h"
 #include "bench/common/Mesure.h"
 #include "bench/common/PlaceSurPage.h"
+#include "bench/common/ProfilLibreOffice.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UserDefaults.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -159,9 +183,150 @@ double bloc(Place &p)
     return ms;
 }
 
-}  // namespace
 
-int main(int argc, char **argv)
+// ---- in real windows, beside LibreOffice's --------------------------------------------------------
+
+// The processor time a program's group has used so far, in milliseconds.
+double processeurGroupeMs(pid_t groupe)
+{
+    return double(Fenetres::tempsGroupe(groupe)) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// A program showing the long document in its window on the private screen.
+struct Programme {
+    Programme(const char *n, const QString &t) : nom(n), titre(t) {}
+    const char *nom;        // in the figures' names: "" (ours) or "libreoffice_"
+    QString titre;          // its window's name holds this (the file's name)
+    Fenetres::Processus processus;
+    unsigned long fenetre = 0;
+    std::vector<double> parCaractere[3];
+};
+
+// The caret put at a place of the long document as a person does it, by keys: the start
+// (Ctrl+Home), the middle (the middle chapter's heading found with Ctrl+F, then two lines down
+// to the end of the line: the first line of its first paragraph), the end (Ctrl+End).
+bool allerA(const QString &display, Programme &p, int place)
+{
+    if (place == 0)
+        return Fenetres::touches(display, p.fenetre, {QStringLiteral("ctrl+Home")});
+    if (place == 2)
+        return Fenetres::touches(display, p.fenetre, {QStringLiteral("ctrl+End")});
+    if (!Fenetres::touches(display, p.fenetre, {QStringLiteral("ctrl+Home"), QStringLiteral("ctrl+f")}))
+        return false;
+    usleep(500000);  // the find bar is open and has the focus
+    if (!Fenetres::taper(display, p.fenetre, QStringLiteral("Chapitre 17"), 20))
+        return false;
+    if (!Fenetres::touches(display, p.fenetre, {QStringLiteral("Return")}))
+        return false;
+    usleep(500000);
+    return Fenetres::touches(display, p.fenetre,
+                             {QStringLiteral("Escape"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("End")});
+}
+
+// One block typed at the place: the group's processor time per character, from the first key
+// to the program gone quiet after the last; the characters taken back afterwards. -1 on failure.
+double blocEnFenetre(const QString &display, Programme &p, int place)
+{
+    if (!allerA(display, p, place) || !Fenetres::attendreRepos(p.processus.pid()))
+        return -1;
+    const double avant = processeurGroupeMs(p.processus.pid());
+    if (!Fenetres::taper(display, p.fenetre, Phrase, 100) || !Fenetres::attendreRepos(p.processus.pid()))
+        return -1;
+    const double ms = (processeurGroupeMs(p.processus.pid()) - avant) / Phrase.size();
+    QStringList retours;
+    for (int i = 0; i < Phrase.size(); ++i)
+        retours << QStringLiteral("BackSpace");
+    if (!Fenetres::touches(display, p.fenetre, retours) || !Fenetres::attendreRepos(p.processus.pid()))
+        return -1;
+    return ms;
+}
+
+// Both programs open the same 400-page document (each its own copy) in windows of a private X
+// server; the blocks take turns (ours at the start, LibreOffice at the start, ours in the middle, …)
+// after one warm-up block each, Blocs each, medians.
+int enFenetres()
+{
+    Mesure::imprimerCharge("start");
+    QTemporaryDir dossier;
+    if (!dossier.isValid())
+        return 1;
+    const QString d = dossier.path();
+    const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    Fenetres::Ecran ecran;
+    if (!QFileInfo(velmora).isExecutable() || !ecran.demarrer()) {
+        std::printf("typing_cpu_ms_per_char_window_start: unavailable (no velmora beside the bench, or no Xvfb, openbox, "
+                    "xprop, xdotool or xwd)\n");
+        return 0;
+    }
+    const bool lo = !soffice.isEmpty() && Fenetres::libreOfficeAvecFenetres(soffice);
+    const QString profilLo = lo ? ProfilLibreOffice::fenetre(d + QStringLiteral("/profil-fenetre"), soffice) : QString();
+    const QString nous = d + QStringLiteral("/long-velmora.docx");
+    const QString eux = d + QStringLiteral("/long-libreoffice.docx");
+    if (!DocumentGenere::ecrireFichier(nous, 33) || !QFile::copy(nous, eux))
+        return 1;
+
+    std::vector<std::unique_ptr<Programme>> programmes;
+    programmes.push_back(std::make_unique<Programme>("", QStringLiteral("long-velmora")));
+    QStringList variables{ecran.variable(), QStringLiteral("QT_QPA_PLATFORM=xcb")};
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        variables << QStringLiteral("%1=%2/reglages/%1").arg(QString::fromLatin1(v), d);
+    if (!programmes[0]->processus.demarrer(velmora, {nous}, variables)) {
+        std::fprintf(stderr, "bench-fenetre: velmora did not start\n");
+        return 1;
+    }
+    if (!profilLo.isEmpty()) {
+        programmes.push_back(std::make_unique<Programme>("libreoffice_", QStringLiteral("long-libreoffice")));
+        if (!programmes[1]->processus.demarrer(
+                soffice, {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"), profilLo, eux},
+                {ecran.variable(), QStringLiteral("SAL_USE_VCLPLUGIN=gen")}))
+            programmes.pop_back();
+    } else if (!soffice.isEmpty()) {
+        std::printf("typing_cpu_ms_per_char_window_libreoffice_start: %s\n", Fenetres::SansFenetresLibreOffice);
+    }
+    // Each window shows its document's text, and each program has gone quiet (every page laid out).
+    QElapsedTimer t;
+    t.start();
+    for (auto &p : programmes) {
+        QImage vue;
+        if (Fenetres::attendreTexte(ecran.display(), p->processus, t, p->titre, 60000, 180000, &vue) < 0
+            || !(p->fenetre = Fenetres::chercherFenetre(ecran.display(), p->titre))
+            || !Fenetres::attendreRepos(p->processus.pid())) {
+            std::fprintf(stderr, "bench-fenetre: %s did not show the document\n", qPrintable(p->titre));
+            return 1;
+        }
+    }
+    const char *lieux[3] = {"start", "middle", "end"};
+    for (int bloc = -1; bloc < Blocs; ++bloc) {
+        for (int lieu = 0; lieu < 3; ++lieu) {
+            for (auto &p : programmes) {
+                const double ms = blocEnFenetre(ecran.display(), *p, lieu);
+                if (ms < 0) {
+                    std::fprintf(stderr, "bench-fenetre: the keys did not reach %s (%s)\n", qPrintable(p->titre), lieux[lieu]);
+                    return 1;
+                }
+                if (bloc >= 0)  // the first block at each place is a warm-up
+                    p->parCaractere[lieu].push_back(ms);
+            }
+        }
+    }
+    for (int lieu = 0; lieu < 3; ++lieu) {
+        double m[2] = {0, 0};
+        for (size_t k = 0; k < programmes.size(); ++k) {
+            m[k] = Mesure::mediane(programmes[k]->parCaractere[lieu]);
+            std::printf("typing_cpu_ms_per_char_window_%s%s: %.3f\n", programmes[k]->nom, lieux[lieu], m[k]);
+        }
+        if (programmes.size() > 1 && m[1] > 0)
+            std::printf("ratio_typing_cpu_window_libreoffice_%s: %.3f\n", lieux[lieu], m[0] / m[1]);
+    }
+    Mesure::imprimerCharge("end");
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---- offscreen, in this process --------------------------------------------------------------------
+
+int horsEcran(int argc, char **argv)
 {
     QTemporaryDir dossier;
     if (!dossier.isValid())
@@ -276,4 +441,28 @@ int main(int argc, char **argv)
     for (VueDocument *v : vues)
         v->hide();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    bool horsEcranSeul = false, fenetresSeules = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        horsEcranSeul = horsEcranSeul || a == "--hors-ecran-seul" || a == "--only";
+        fenetresSeules = fenetresSeules || a == "--fenetres-seules";
+    }
+    if (horsEcranSeul)
+        return horsEcran(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (const int issue = enFenetres(); issue != 0 || fenetresSeules)
+        return issue;
+    // The offscreen figures, from a process of their own (this program started again).
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hors-ecran-seul")});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+        return 1;
+    return p.exitCode();
 }

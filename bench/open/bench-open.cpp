@@ -35,6 +35,7 @@
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Fenetres.h"
 #include "bench/common/Mesure.h"
+#include "bench/common/ProfilLibreOffice.h"
 #include "bench/common/Programme.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/ui/UserDefaults.h"
@@ -154,7 +155,7 @@ struct EnFenetre {
     Fenetres::Ecran &ecran;
     QString velmora;
     QString soffice;
-    QString profilLo;   // LibreOffice's private profile folder
+    QString profilLo;   // LibreOffice's private profile (its -env:UserInstallation argument)
     QString reglages;   // our settings, data and caches
     QString livre;
     QString dossierCaptures;  // where to leave each side's capture showing text (empty: nowhere)
@@ -205,8 +206,7 @@ struct EnFenetre {
         QElapsedTimer t;
         t.start();
         if (!p.demarrer(soffice,
-                        {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilLo).toString(), livre},
+                        {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"), profilLo, livre},
                         {ecran.variable(), QStringLiteral("SAL_USE_VCLPLUGIN=gen")}))
             return -1;
         return attendreTexte(p, t, QStringLiteral("livre"), QStringLiteral("libreoffice"));
@@ -248,14 +248,16 @@ int main(int argc, char **argv)
         if (!QFileInfo(velmora).isExecutable() || !ecran.demarrer()) {
             std::printf("first_page_window_ms: unavailable (no velmora beside the bench, or no Xvfb, openbox, xprop, xdotool or xwd)\n");
         } else {
-            EnFenetre f{ecran, velmora, soffice, d + QStringLiteral("/profil-fenetre"), d + QStringLiteral("/reglages"),
+            EnFenetre f{ecran, velmora, soffice, QString(), d + QStringLiteral("/reglages"),
                         livre, iCaptures > 0 && iCaptures + 1 < args.size() ? args.at(iCaptures + 1) : QString()};
             f.parCaptures = iVelmora > 0 || args.contains(QStringLiteral("--par-captures"));
             const bool sansLo = soffice.isEmpty() || args.contains(QStringLiteral("--sans-libreoffice"));
             const bool fenetresLo = !sansLo && Fenetres::libreOfficeAvecFenetres(soffice);
             if (!sansLo && !fenetresLo)
                 std::fprintf(stderr, "bench-open: LibreOffice cannot show its window here; its side is left out\n");
-            const bool lo = fenetresLo && Fenetres::preparerProfilLibreOffice(f.profilLo);
+            if (fenetresLo)
+                f.profilLo = ProfilLibreOffice::fenetre(d + QStringLiteral("/profil-fenetre"), soffice);
+            const bool lo = !f.profilLo.isEmpty();
             std::vector<std::function<double()>> cotes{[&] { return f.nous(); }};
             if (lo)
                 cotes.push_back([&] {
@@ -283,8 +285,8 @@ int main(int argc, char **argv)
     if (!horsEcran)
         return 0;
 
-    const QString profil = QUrl::fromLocalFile(d + QStringLiteral("/profil/")).toString();
-    const QStringList argsLo = {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
+    const QString profil = soffice.isEmpty() ? QString() : ProfilLibreOffice::sansFenetre(d + QStringLiteral("/profil"), soffice);
+    const QStringList argsLo = {profil, QStringLiteral("--headless"),
                                 QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
                                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
                                 d + QStringLiteral("/libreoffice"), livre};
@@ -295,7 +297,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-open: the app did not open the book\n");
         return 1;
     }
-    const bool libreOffice = !soffice.isEmpty() && !args.contains(QStringLiteral("--sans-libreoffice"))
+    const bool libreOffice = !profil.isEmpty() && !args.contains(QStringLiteral("--sans-libreoffice"))
                              && Programme::executer(soffice, argsLo).ok;
     if (!libreOffice)
         std::printf("soffice_pdf_ms: unavailable\n");

@@ -28,9 +28,15 @@
 //   out) on both documents, its peak the largest over three runs: peak_rss_mb_read,
 //   peak_rss_mb_big_read, and mb_per_page_growth_read over the same pages as ours (goal: <=
 //   LibreOffice's whole conversion, ratio_mb_per_page_growth_read_libreoffice).
+// - Shapes: documents of plain text, of headings and tables, of pictures and of footnotes
+//   (DocumentGenere::Forme), of 36 and 108 chapters (about 400 and 1,200 pages), exported once
+//   each by both sides: mb_per_page_growth_<shape>_ours and _libreoffice, the peak's growth over
+//   the pages added, and ratio_mb_per_page_growth_libreoffice_<shape> (goal: <= 1).
+//   `--sans-formes` leaves them out, `--formes-seules` runs them alone.
 // Prints "name: value" lines.
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
+#include "bench/common/ProfilLibreOffice.h"
 #include "bench/common/Programme.h"
 
 #include <QCoreApplication>
@@ -64,6 +70,76 @@ bool ecrireUneLigne(const QString &fichier)
     return DocumentGenere::ecrireCorps(fichier, "<w:p><w:r><w:t>Une ligne.</w:t></w:r></w:p>");
 }
 
+// A child started by posix_spawn shares this process's memory until it runs its program, and its
+// peak resident size starts from this process's peak: the memory a document's generation used goes
+// back to the system and this process's peak is brought down to what it holds.
+void remettrePic()
+{
+    malloc_trim(0);
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The peak of each side's export on a document of each shape, at about 400 and 1,200 pages; what
+// a page adds to each peak (the growth over the pages added), and ours against LibreOffice's.
+void formes(const QString &d, const QString &exportPdf, const QString &soffice, const QStringList &argsLo,
+            const QString &sortieLo)
+{
+    struct Forme {
+        const char *nom;
+        DocumentGenere::Forme forme;
+    };
+    const Forme formes[] = {{"text", DocumentGenere::Forme::Texte},
+                            {"headings_tables", DocumentGenere::Forme::TitresTableaux},
+                            {"pictures", DocumentGenere::Forme::Images},
+                            {"notes", DocumentGenere::Forme::Notes}};
+    for (const Forme &f : formes) {
+        struct Cote {
+            double pic[2] = {0, 0};
+            int pages[2] = {0, 0};
+        } nous, eux;
+        bool ok = true;
+        for (int taille = 0; taille < 2 && ok; ++taille) {
+            const QString nom = QStringLiteral("%1-%2").arg(QString::fromLatin1(f.nom), taille ? QStringLiteral("grand")
+                                                                                             : QStringLiteral("long"));
+            const QString docx = d + QLatin1Char('/') + nom + QStringLiteral(".docx");
+            if (!DocumentGenere::ecrireFichier(docx, taille ? 108 : 36, 6, 12, f.forme))
+                return;
+            remettrePic();
+            const QString pdf = d + QLatin1Char('/') + nom + QStringLiteral(".pdf");
+            const Execution e = executer(exportPdf, {docx, pdf});
+            ok = e.ok;
+            nous.pic[taille] = e.maxRssMb;
+            nous.pages[taille] = pagesPdf(pdf);
+            if (!soffice.isEmpty()) {
+                const Execution l = executer(soffice, argsLo + QStringList{docx});
+                eux.pic[taille] = l.ok ? l.maxRssMb : 0;
+                eux.pages[taille] = l.ok ? pagesPdf(sortieLo + QLatin1Char('/') + nom + QStringLiteral(".pdf")) : 0;
+            }
+        }
+        if (!ok || nous.pages[1] <= nous.pages[0]) {
+            std::printf("mb_per_page_growth_%s_ours: failed\n", f.nom);
+            continue;
+        }
+        const double croissanceNous = (nous.pic[1] - nous.pic[0]) / (nous.pages[1] - nous.pages[0]);
+        std::printf("pages_%s_ours: %d\npages_%s_big_ours: %d\n", f.nom, nous.pages[0], f.nom, nous.pages[1]);
+        std::printf("peak_rss_mb_%s_ours: %.1f\npeak_rss_mb_%s_big_ours: %.1f\n", f.nom, nous.pic[0], f.nom, nous.pic[1]);
+        std::printf("mb_per_page_growth_%s_ours: %.4f\n", f.nom, croissanceNous);
+        if (soffice.isEmpty() || eux.pages[1] <= eux.pages[0] || eux.pic[0] <= 0 || eux.pic[1] <= 0)
+            continue;
+        const double croissanceEux = (eux.pic[1] - eux.pic[0]) / (eux.pages[1] - eux.pages[0]);
+        std::printf("pages_%s_libreoffice: %d\npages_%s_big_libreoffice: %d\n", f.nom, eux.pages[0], f.nom, eux.pages[1]);
+        std::printf("peak_rss_mb_%s_libreoffice: %.1f\npeak_rss_mb_%s_big_libreoffice: %.1f\n", f.nom, eux.pic[0], f.nom,
+                    eux.pic[1]);
+        std::printf("mb_per_page_growth_%s_libreoffice: %.4f\n", f.nom, croissanceEux);
+        if (croissanceEux > 0)
+            std::printf("ratio_mb_per_page_growth_libreoffice_%s: %.3f\n", f.nom, croissanceNous / croissanceEux);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -73,23 +149,29 @@ int main(int argc, char **argv)
     if (!dossier.isValid())
         return 1;
     const QString d = dossier.path();
+    const QString exportPdf = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-export");
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString profil = soffice.isEmpty() ? QString() : ProfilLibreOffice::sansFenetre(d + QStringLiteral("/profil"), soffice);
+    const QString sortieLo = d + QStringLiteral("/libreoffice");
+    const QStringList argsLo = {profil, QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                QStringLiteral("--outdir"), sortieLo};
+    if (app.arguments().contains(QStringLiteral("--formes-seules"))) {
+        // LibreOffice's profile made by one untimed conversion first, as below.
+        const QString ligne = d + QStringLiteral("/ligne.docx");
+        const bool libreOffice = !profil.isEmpty() && ecrireUneLigne(ligne) && executer(soffice, argsLo + QStringList{ligne}).ok;
+        formes(d, exportPdf, libreOffice ? soffice : QString(), argsLo, sortieLo);
+        return 0;
+    }
     const QString docx = d + QStringLiteral("/long.docx");
     const QString grand = d + QStringLiteral("/grand.docx");
     const QString ligne = d + QStringLiteral("/ligne.docx");
     if (!DocumentGenere::ecrireFichier(docx) || !DocumentGenere::ecrireFichier(grand, 100) || !ecrireUneLigne(ligne))
         return 1;
-    // A child started by posix_spawn shares this process's memory until it runs its program,
-    // and its peak resident size starts from this process's peak: the memory the generation
-    // used goes back to the system and this process's peak is brought down to what it holds.
-    malloc_trim(0);
-    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
+    remettrePic();
     std::printf("bench_rss_mb: %.1f\n", Mesure::residentMb());
     std::printf("file_bytes: %lld\n", static_cast<long long>(QFile(docx).size()));
 
-    const QString exportPdf = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-export");
     const QString notrePdf = d + QStringLiteral("/nous.pdf");
     Cote nous{exportPdf, {docx, notrePdf}, {}, 0};
     Cote nousUnEcrivain{exportPdf, {QStringLiteral("--un-ecrivain"), docx, d + QStringLiteral("/nous-un.pdf")}, {}, 0};
@@ -105,17 +187,10 @@ int main(int argc, char **argv)
     const int pagesNous = pagesPdf(notrePdf);
     std::printf("pages_ours: %d\n", pagesNous);
 
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    const QString profil = QUrl::fromLocalFile(d + QStringLiteral("/profil/")).toString();
-    const QString sortieLo = d + QStringLiteral("/libreoffice");
-    const QStringList argsLo = {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
-                                QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                                QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                sortieLo};
     Cote eux{soffice, argsLo + QStringList{docx}, {}, 0};
     Cote euxLigne{soffice, argsLo + QStringList{ligne}, {}, 0};
     // The first conversions make the profile and warm both sides; they are not timed.
-    const bool libreOffice = !soffice.isEmpty() && eux.lancer() && euxLigne.lancer();
+    const bool libreOffice = !profil.isEmpty() && eux.lancer() && euxLigne.lancer();
     eux.ms.clear();
     euxLigne.ms.clear();
     int pagesEux = 0;
@@ -201,8 +276,12 @@ int main(int argc, char **argv)
     } else {
         std::printf("peak_rss_mb_read: failed\n");
     }
-    if (!libreOffice)
+    const bool avecFormes = !app.arguments().contains(QStringLiteral("--sans-formes"));
+    if (!libreOffice) {
+        if (avecFormes)
+            formes(d, exportPdf, QString(), argsLo, sortieLo);
         return 0;
+    }
     const Execution grandEux = executer(soffice, argsLo + QStringList{grand});
     const int pagesGrandEux = pagesPdf(sortieLo + QStringLiteral("/grand.pdf"));
     if (!grandEux.ok || pagesGrandEux <= pagesEux || pagesEux <= 0) {
@@ -221,5 +300,8 @@ int main(int argc, char **argv)
         std::printf("ratio_mb_per_page_growth_read_libreoffice: %.3f\n", croissanceLecture / croissanceEux);
     if (grandEux.ms - demarrage > 0)
         std::printf("ratio_pdf_big_libreoffice_without_startup: %.3f\n", grandNous.ms / (grandEux.ms - demarrage));
+    std::fflush(stdout);
+    if (avecFormes)
+        formes(d, exportPdf, soffice, argsLo, sortieLo);
     return 0;
 }

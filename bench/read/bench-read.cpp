@@ -27,8 +27,9 @@
 //
 //   bench-read                         the generated documents
 //   bench-read FILE                    that file
-//   bench-read --write-document FILE [CHAPTERS]   writes the generated 300-page document (or
-//                                      one of that many chapters) and exits
+//   bench-read --write-document FILE [CHAPTERS [SHAPE]]   writes the generated 300-page document
+//                                      (or one of that many chapters, of that shape: text,
+//                                      headings_tables, pictures, notes) and exits
 //   bench-read --first-read FILE       (the child) prints "first_read_ms: …" for one read
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/ErreurWord.h"
@@ -165,13 +166,27 @@ QByteArray avecSignetsLongs(const QByteArray &paquet)
 
 int main(int argc, char **argv)
 {
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-document") == 0) {
+    if ((argc >= 3 && argc <= 5) && std::strcmp(argv[1], "--write-document") == 0) {
         QCoreApplication app(argc, argv);
-        if (argc == 4) {
+        if (argc >= 4) {
             const int chapitres = std::atoi(argv[3]);
             if (chapitres < 1 || chapitres > 1000)
                 return 64;
-            return DocumentGenere::ecrireFichier(QString::fromLocal8Bit(argv[2]), chapitres) ? 0 : 1;
+            DocumentGenere::Forme forme = DocumentGenere::Forme::Melange;
+            if (argc == 5) {
+                const QByteArray f(argv[4]);
+                if (f == "text")
+                    forme = DocumentGenere::Forme::Texte;
+                else if (f == "headings_tables")
+                    forme = DocumentGenere::Forme::TitresTableaux;
+                else if (f == "pictures")
+                    forme = DocumentGenere::Forme::Images;
+                else if (f == "notes")
+                    forme = DocumentGenere::Forme::Notes;
+                else
+                    return 64;
+            }
+            return DocumentGenere::ecrireFichier(QString::fromLocal8Bit(argv[2]), chapitres, 6, 12, forme) ? 0 : 1;
         }
         return DocumentGenere::ecrireFichier(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }

@@ -24,6 +24,7 @@
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Fenetres.h"
 #include "bench/common/Mesure.h"
+#include "bench/common/ProfilLibreOffice.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/layout/Fonts.h"
 #include "platform/ui/DocumentController.h"
@@ -160,8 +161,11 @@ void enregistrerEnFenetres(const QString &source, const QString &dossier, const 
     const QString eux = dossier + QStringLiteral("/fenetre-libreoffice.docx");
     QFile::copy(source, nous);
     QFile::copy(source, eux);
-    const QString profilLo = dossier + QStringLiteral("/profil-fenetre");
-    Fenetres::preparerProfilLibreOffice(profilLo);
+    const QString profilLo = ProfilLibreOffice::fenetre(dossier + QStringLiteral("/profil-fenetre"), soffice);
+    if (profilLo.isEmpty()) {
+        std::printf("save_window_libreoffice_ms: unavailable (its profile cannot be prepared)\n");
+        return;
+    }
 
     Fenetres::Processus pNous, pEux;
     QStringList variables{ecran.variable(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
@@ -173,8 +177,7 @@ void enregistrerEnFenetres(const QString &source, const QString &dossier, const 
         return;
     }
     if (!pEux.demarrer(soffice,
-                       {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilLo).toString(), eux},
+                       {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"), profilLo, eux},
                        {ecran.variable(), QStringLiteral("SAL_USE_VCLPLUGIN=gen")})) {
         std::printf("save_window_libreoffice_ms: unavailable\n");
         return;
@@ -321,8 +324,9 @@ int main(int argc, char **argv)
 
     // The save itself, beside LibreOffice's docx to docx.
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    const QString profil = QUrl::fromLocalFile(dossier.filePath(QStringLiteral("profil/"))).toString();
-    const QStringList argsLo = {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
+    const QString profil =
+        soffice.isEmpty() ? QString() : ProfilLibreOffice::sansFenetre(dossier.filePath(QStringLiteral("profil")), soffice);
+    const QStringList argsLo = {profil, QStringLiteral("--headless"),
                                 QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
                                 QStringLiteral("--convert-to"), QStringLiteral("docx"), QStringLiteral("--outdir"),
                                 dossier.filePath(QStringLiteral("libreoffice")), source};
@@ -330,11 +334,11 @@ int main(int argc, char **argv)
         taper();
         return Mesure::duree(enregistrer);
     }};
-    if (!soffice.isEmpty())
+    if (!profil.isEmpty())
         cotes.push_back([&] { return Mesure::dureeProgramme(soffice, argsLo); });
     const std::vector<double> m = Mesure::medianesAlternees(cotes, Runs);
     std::printf("save_ms: %.1f\n", m[0]);
-    if (soffice.isEmpty() || m.size() < 2 || m[1] <= 0) {
+    if (profil.isEmpty() || m.size() < 2 || m[1] <= 0) {
         std::printf("soffice_docx_ms: unavailable\n");
     } else {
         std::printf("soffice_docx_ms: %.1f\n", m[1]);

@@ -23,6 +23,7 @@
 #include "app/layout/Composition.h"
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
+#include "bench/common/ProfilLibreOffice.h"
 #include "bench/common/Programme.h"
 #include "platform/layout/Fonts.h"
 
@@ -176,12 +177,12 @@ int main(int argc, char **argv)
     if (soffice.isEmpty()) {
         std::printf("soffice_table_rows_20k_ms: unavailable\n");
     } else {
-        const QString profil = QUrl::fromLocalFile(d + QStringLiteral("/profil/")).toString();
+        const QString profil = ProfilLibreOffice::sansFenetre(d + QStringLiteral("/profil"), soffice);
         const QString sortie = d + QStringLiteral("/libreoffice");
-        const QStringList args = {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
+        const QStringList args = {profil, QStringLiteral("--headless"),
                                   QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
                                   QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), sortie};
-        const Execution chauffe = executer(soffice, args + QStringList{petit});
+        const Execution chauffe = profil.isEmpty() ? Execution{} : executer(soffice, args + QStringList{petit});
         const Execution eux = chauffe.ok ? executer(soffice, args + QStringList{grand}) : Execution{};
         if (eux.ok) {
             std::printf("pages_20k_libreoffice: %d\n", pagesPdf(sortie + QStringLiteral("/t20k.pdf")));

@@ -41,6 +41,21 @@ inline QString kestrane() { return QStringLiteral(VELMORA_BIN_DIR "/kestrane"); 
 // argument), $PROFIL the profile folder (with its final slash; as the URL gives it, so
 // only a folder whose name needs no percent-encoding is found), and `faire_docx` writes
 // a valid .docx holding the input's text.
+// A shell function `faire_docx` for a fake program: it writes to `sortie` (a shell word) a
+// valid .docx holding the text of the file $ENTREE names.
+inline QString fonctionFaireDocx(const QString &sortie)
+{
+    return QStringLiteral(R"SH(faire_docx() {
+  python3 - "%1" "$ENTREE" <<'PY'
+import sys, zipfile
+texte = open(sys.argv[2], 'rb').read().decode('utf-8', 'replace')
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('[Content_Types].xml', '<Types/>')
+    z.writestr('word/document.xml', '<w:document><w:t>%s</w:t></w:document>' % texte)
+PY
+})SH").arg(sortie);
+}
+
 inline QString ecrireFauxSoffice(const QString &dossier, const QString &journal, const QString &corps)
 {
     QDir().mkpath(dossier);
@@ -64,17 +79,9 @@ if [ ! -e "${PROFIL}user/fait-par-libreoffice" ]; then
   touch "${PROFIL}user/fait-par-libreoffice" 2>/dev/null
   echo creation >> "$JOURNAL.creations"
 fi
-faire_docx() {
-  python3 - "$SORTIE/document.docx" "$ENTREE" <<'PY'
-import sys, zipfile
-texte = open(sys.argv[2], 'rb').read().decode('utf-8', 'replace')
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    z.writestr('[Content_Types].xml', '<Types/>')
-    z.writestr('word/document.xml', '<w:document><w:t>%s</w:t></w:document>' % texte)
-PY
-}
 %2
-)SH").arg(journal, corps);
+%3
+)SH").arg(journal, fonctionFaireDocx(QStringLiteral("$SORTIE/document.docx")), corps);
     testsupport::writeFile(chemin, script.toUtf8());
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return chemin;
@@ -207,6 +214,8 @@ inline QProcessEnvironment environnement(const QString &temporaire, const QStrin
     else
         env.remove(QStringLiteral("KESTRANE_ESSAI_LIBREOFFICE"));
     env.insert(QStringLiteral("KESTRANE_ESSAI_DELAI_MS"), QString::number(delaiMs > 0 ? delaiMs : DelaiGenereuxMs));
+    env.remove(QStringLiteral("KESTRANE_ESSAI_PYTHON"));
+    env.remove(QStringLiteral("KESTRANE_ESSAI_TAILLE_UNO"));
     return env;
 }
 

@@ -168,6 +168,91 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
     }
 }
 
+// A document goes through LibreOffice's UNO bridge when the service has the Python that holds it
+// and the document is not short: that Python is given the program, the "soffice" to start, the
+// profile, the input, its import filter and the output, and what it writes there is the answer. A
+// Python without the bridge (status 97) leaves the conversion to LibreOffice's command line; a
+// .pages, or a document shorter than the bridge's size, never goes through the bridge.
+TEST(Service, ConversionParLePontUno)
+{
+    struct Cas {
+        const char *nom;
+        const char *nomFichier;
+        const char *python;    // what the fake Python does
+        bool court;            // shorter than the bridge's size
+        bool parPython;        // the Python is run
+        bool parLigne;         // LibreOffice's command line is run
+        const char *erreur;    // the answer's error, or none
+    };
+    const Cas cas[] = {
+        {"the bridge writes the .docx", "document.odt", "faire_docx", false, true, false, nullptr},
+        {"a Python without the bridge", "document.rtf", "exit 97", false, true, true, nullptr},
+        {"the bridge fails", "document.doc", "exit 3", false, true, false, "echec"},
+        {"the bridge writes nothing", "document.odt", "exit 0", false, true, false, "echec"},
+        {"a .pages goes by the command line", "document.pages", "faire_docx", false, false, true, nullptr},
+        {"a short document goes by the command line", "document.odt", "faire_docx", true, false, true, nullptr},
+    };
+    const QMap<QString, QString> filtres = {{QStringLiteral("doc"), QStringLiteral("MS Word 97")},
+                                            {QStringLiteral("odt"), QStringLiteral("writer8")},
+                                            {QStringLiteral("rtf"), QStringLiteral("Rich Text Format")}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Banc b;
+        aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx"));
+        // The fake Python writes its arguments (the program's text said by its first line) and
+        // makes the .docx from the input as the fake LibreOffice does.
+        const QString python = b.racine.path() + QStringLiteral("/python");
+        const QString journalPython = b.racine.path() + QStringLiteral("/journal-python");
+        testsupport::writeFile(python, QStringLiteral(R"SH(#!/bin/sh
+J='%1'
+printf '%s\n%s\n' "$1" "$2" > "$J"
+printf '%s\n' "$3" | sed -n 2p >> "$J"
+shift 3
+for a in "$@"; do printf '%s\n' "$a" >> "$J"; done
+ENTREE="$3"; SORTIE="$5"
+%2
+%3
+)SH").arg(journalPython, aide::fonctionFaireDocx(QStringLiteral("$SORTIE")), QString::fromUtf8(c.python)).toUtf8());
+        QFile::setPermissions(python, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = b.env();
+        env.insert(QStringLiteral("KESTRANE_ESSAI_PYTHON"), python);
+        const QString extension = QFileInfo(QString::fromUtf8(c.nomFichier)).suffix();
+        const QByteArray contenu = QByteArray("Bonjour ") + c.nom;
+        const QByteArray source = testsupport::documentSource(extension.toUtf8(), contenu);
+        env.insert(QStringLiteral("KESTRANE_ESSAI_TAILLE_UNO"), QString::number(c.court ? source.size() + 1 : source.size()));
+        aide::Connexion connexion;
+        ASSERT_TRUE(connexion.demarrer(env));
+        connexion.envoyer(aide::demande(QString::fromUtf8(c.nomFichier), source));
+        const aide::Reponses r = aide::decouper(connexion.finir(aide::AttenteGenereuseMs));
+        ASSERT_EQ(r.trames.size(), 1u);
+        if (c.erreur) {
+            EXPECT_EQ(r.trames[0].genre, Trame::Genre::Erreur);
+            EXPECT_EQ(r.trames[0].texte, QByteArray(c.erreur));
+        } else {
+            EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
+            EXPECT_TRUE(r.trames[0].donnees.contains(contenu));
+        }
+        EXPECT_EQ(QFileInfo::exists(b.journal), c.parLigne);
+        EXPECT_EQ(QFileInfo::exists(journalPython), c.parPython);
+        EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+        if (!c.parPython)
+            continue;
+        QStringList a = QString::fromUtf8(testsupport::readFile(journalPython)).split(QLatin1Char('\n'));
+        if (!a.isEmpty() && a.last().isEmpty())
+            a.removeLast();
+        ASSERT_EQ(a.size(), 8) << a.join(u'|').toStdString();
+        EXPECT_EQ(a.mid(0, 2), (QStringList{QStringLiteral("-I"), QStringLiteral("-c")}));
+        EXPECT_EQ(a[2], QStringLiteral("import os, secrets, subprocess, sys, time"));
+        EXPECT_EQ(a[3], b.lo + QStringLiteral("/soffice"));
+        EXPECT_EQ(QUrl(a[4]).toLocalFile(), b.caches + QStringLiteral("/com.nerolith.velmora.Kestrane/profil/"));
+        const QString travail = QFileInfo(a[5]).path();
+        EXPECT_EQ(QFileInfo(travail).path(), b.tmp);
+        EXPECT_EQ(a[5], travail + QLatin1Char('/') + QString::fromUtf8(c.nomFichier));
+        EXPECT_EQ(a[6], filtres.value(extension));
+        EXPECT_EQ(a[7], travail + QStringLiteral("/document.docx"));
+    }
+}
+
 TEST(Service, ProfilDonneEnUrlEncodee)
 {
     // Temporary and caches folders whose names need percent-encoding in a file URL.

@@ -8,6 +8,7 @@
 
 #include "app/editor/StyleParagraphe.h"
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "common/DocumentsSource.h"
 #include "common/Fenetres.h"
 #include "common/TestSupport.h"
 #include "platform/ui/DocumentController.h"
@@ -18,6 +19,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <optional>
 
 namespace {
 
@@ -185,4 +190,91 @@ TEST(LectureAnticipee, AnEarlyReadIsTakenOnceAndOnlyForTheFileItRead)
     ASSERT_TRUE(lu.has_value());
     EXPECT_EQ(lu->corps.string(), QStringLiteral("Rapport annuel\n"));
     EXPECT_FALSE(LectureAnticipee::prendre(chemin).has_value());
+}
+
+// A .doc, .odt, .pages or .rtf file named when the app starts goes to the conversion service at
+// once: the document opened from it holds what that conversion gave while the file is left alone;
+// a file written again since is not taken from it (converted again: here, with no service beside
+// the tests, read by the simplified reader); an early conversion is taken once, and one nobody
+// takes is abandoned, its service and LibreOffice ended, when the app ends.
+TEST(LectureAnticipee, AFileToConvertGoesToTheServiceAsTheAppStarts)
+{
+    QTemporaryDir dossier;
+    // The real service with a fake LibreOffice that counts its runs and gives a prepared .docx,
+    // or (attente) keeps running until it is ended.
+    const QString docx = dossier.filePath(QStringLiteral("converti.docx"));
+    testsupport::writeFile(docx, paquet(QStringLiteral("Converti par le service")));
+    const QString runs = dossier.filePath(QStringLiteral("runs"));
+    const QString pid = dossier.filePath(QStringLiteral("pid"));
+    const QString attente = dossier.filePath(QStringLiteral("attente"));
+    const QString lo = dossier.filePath(QStringLiteral("lo"));
+    QDir().mkpath(lo);
+    testsupport::writeFile(lo + QStringLiteral("/soffice"), QStringLiteral(R"SH(#!/bin/sh
+echo $$ > '%1'
+echo run >> '%2'
+[ -e '%3' ] && exec sleep 600
+PRECEDENT=
+for a in "$@"; do [ "$PRECEDENT" = --outdir ] && SORTIE="$a"; PRECEDENT="$a"; done
+cp '%4' "$SORTIE/document.docx"
+)SH").arg(pid, runs, attente, docx).toUtf8());
+    QFile::setPermissions(lo + QStringLiteral("/soffice"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The service started by the app finds its LibreOffice and its caches through this
+    // process's environment, as it was before once the test ends.
+    struct Variable {
+        const char *nom;
+        std::optional<QByteArray> avant;
+        Variable(const char *n, const QByteArray &valeur)
+            : nom(n), avant(qEnvironmentVariableIsSet(n) ? std::optional(qgetenv(n)) : std::nullopt)
+        {
+            qputenv(n, valeur);
+        }
+        ~Variable() { avant ? (void)qputenv(nom, *avant) : (void)qunsetenv(nom); }
+    };
+    const Variable libreOfficeFaux("KESTRANE_ESSAI_LIBREOFFICE", QFile::encodeName(lo));
+    const Variable caches("XDG_CACHE_HOME", QFile::encodeName(dossier.filePath(QStringLiteral("caches"))));
+    const QString service = QStringLiteral(VELMORA_BIN_DIR "/kestrane");
+    const auto lancees = [&] { return testsupport::readFile(runs).count("run"); };
+
+    struct Cas {
+        const char *nom;
+        QByteArray apres;  // the file written again after the app started (empty: left alone)
+        QString corps;     // the opened document's body
+    };
+    const Cas cas[] = {
+        {"left alone", {}, QStringLiteral("Converti par le service\n")},
+        {"written again since", "{\\rtf1\\ansi Seconde version\\par}", QStringLiteral("Seconde version\n")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QFile::remove(runs);
+        const QString chemin = dossier.filePath(QStringLiteral("lettre.rtf"));
+        testsupport::writeFile(chemin, "{\\rtf1\\ansi Premi\\'e8re version du fichier\\par}");
+        LectureAnticipee::lancer({chemin}, service);
+        // The service runs before anything asks for the document.
+        EXPECT_TRUE(attendre([&] { return lancees() == 1; }, 120000));
+        if (!c.apres.isEmpty())
+            testsupport::writeFile(chemin, c.apres);
+        const Ouverture o = ouvrir(chemin);
+        EXPECT_EQ(o.corps, c.corps);
+        EXPECT_EQ(lancees(), 1);
+        std::atomic_bool non{false};
+        EXPECT_FALSE(LectureAnticipee::prendreConversion(chemin, testsupport::readFile(chemin), non).has_value());
+        LectureAnticipee::arreter();
+    }
+
+    // Nobody takes it: the app's end abandons it, and its LibreOffice goes.
+    testsupport::writeFile(attente, "");
+    QFile::remove(runs);
+    const QString rapport = dossier.filePath(QStringLiteral("rapport.odt"));
+    testsupport::writeFile(rapport, testsupport::documentSource("odt", "Rapport"));
+    LectureAnticipee::lancer({rapport}, service);
+    ASSERT_TRUE(attendre([&] { return lancees() == 1 && !testsupport::readFile(pid).trimmed().isEmpty(); }, 120000));
+    const qint64 libreOffice = testsupport::readFile(pid).trimmed().toLongLong();
+    LectureAnticipee::arreter();
+    const auto vivant = [&] {
+        const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(libreOffice));
+        const qsizetype fin = stat.lastIndexOf(')');
+        return ::kill(pid_t(libreOffice), 0) == 0 && fin >= 0 && stat.size() > fin + 2 && stat.at(fin + 2) != 'Z';
+    };
+    EXPECT_TRUE(attendre([&] { return !vivant(); }, 60000)) << "LibreOffice still runs";
 }

@@ -44,6 +44,14 @@ protected:
         for (const char *ext : {"odt", "rtf", "doc"})
             documents.insert(QString::fromUtf8(ext),
                              testsupport::readFile(dir + QStringLiteral("/phrase.") + QString::fromUtf8(ext)));
+        // A cover page of its own: its page style (one of the document's, or LibreOffice's own
+        // "First Page") hands over to the next pages' one, each with a header of its own.
+        for (const bool propre : {true, false}) {
+            const QString nom = propre ? QStringLiteral("couverture") : QStringLiteral("premiere");
+            testsupport::writeFile(dir + QLatin1Char('/') + nom + QStringLiteral(".fodt"), couvertureFodt(propre));
+            convertir(nom + QStringLiteral(".fodt"), QStringLiteral("odt"));
+            documents.insert(nom, testsupport::readFile(dir + QLatin1Char('/') + nom + QStringLiteral(".odt")));
+        }
     }
     static void TearDownTestSuite()
     {
@@ -95,15 +103,40 @@ protected:
         return r;
     }
 
-    // The text of word/document.xml, read by the project's own ZIP reader.
-    static QByteArray documentXml(const QByteArray &docx)
+    // The text of word/document.xml (or of another part), read by the project's own ZIP reader.
+    static QByteArray documentXml(const QByteArray &docx, const QString &partie = QStringLiteral("word/document.xml"))
     {
         try {
             const Zip zip = Zip::depuisOctets(docx);
-            return zip.lire(QStringLiteral("word/document.xml")).value_or(QByteArray());
+            return zip.lire(partie).value_or(QByteArray());
         } catch (const std::exception &) {
             return {};
         }
+    }
+
+    // A flat OpenDocument text whose first page has a page style of its own (one of the
+    // document's, `propre`, or LibreOffice's "First Page"), handing over to the next pages' style,
+    // each with its header; three pages of text.
+    static QByteArray couvertureFodt(bool propre)
+    {
+        const QByteArray premiere = propre ? "Couverture" : "First_20_Page";
+        const QByteArray suite = propre ? "Suite" : "Standard";
+        QByteArray corps;
+        for (int i = 0; i < 120; ++i)
+            corps += "<text:p>" + Phrase + "</text:p>\n";
+        return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" fo:margin-top="2cm" fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/><style:header-style/></style:page-layout>
+<style:style style:name="P1" style:family="paragraph" style:master-page-name=")") + premiere + QByteArrayLiteral(R"("/>
+</office:automatic-styles>
+<office:master-styles>
+<style:master-page style:name=")") + premiere + QByteArrayLiteral(R"(" style:page-layout-name="pm1" style:next-style-name=")") + suite + QByteArrayLiteral(R"("><style:header><text:p>Entete de la couverture</text:p></style:header></style:master-page>
+<style:master-page style:name=")") + suite + QByteArrayLiteral(R"(" style:page-layout-name="pm1"><style:header><text:p>Entete des pages suivantes</text:p></style:header></style:master-page>
+</office:master-styles>
+<office:body><office:text>
+<text:p text:style-name="P1">Couverture</text:p>
+)") + corps + QByteArrayLiteral("</office:text></office:body></office:document>\n");
     }
 
     QTemporaryDir dossier;
@@ -130,6 +163,47 @@ TEST_F(LibreOfficeReel, OdtRtfDocDevinnentDocx)
         SCOPED_TRACE(formats[i].toStdString());
         EXPECT_EQ(r.trames[i].genre, Trame::Genre::Reponse) << r.trames[i].texte.toStdString();
         EXPECT_TRUE(documentXml(r.trames[i].donnees).contains(Phrase));
+    }
+}
+
+// A document whose .docx needs nothing of a layout is converted without laying it out, through
+// LibreOffice's UNO bridge (only a view writes its zoom into the settings); one whose cover page
+// has a page style of its own (the document's, or LibreOffice's "First Page") keeps, laid out, the
+// cover's header and the next pages' one.
+TEST_F(LibreOfficeReel, MiseEnPageSeulementQuandLExportEnABesoin)
+{
+    if (!QFileInfo(QStringLiteral(VELMORA_BIN_DIR "/LibreOffice-python")).isExecutable())
+        GTEST_SKIP() << "no Python with LibreOffice's UNO bridge beside kestrane (python3-uno)";
+    const QStringList noms = {QStringLiteral("document.odt"), QStringLiteral("document.doc"),
+                              QStringLiteral("document.odt"), QStringLiteral("document.odt")};
+    const QList<QByteArray> octets = {documents.value(QStringLiteral("odt")), documents.value(QStringLiteral("doc")),
+                                      documents.value(QStringLiteral("couverture")),
+                                      documents.value(QStringLiteral("premiere"))};
+    // These short documents go through the bridge too.
+    env.insert(QStringLiteral("KESTRANE_ESSAI_TAILLE_UNO"), QStringLiteral("0"));
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(env));
+    for (int i = 0; i < 4; ++i)
+        c.envoyer(aide::demande(noms[i], octets[i]));
+    const aide::Reponses r = reessayerLesEchecs(aide::decouper(c.finir(aide::AttenteGenereuseMs)), noms, octets);
+    ASSERT_EQ(r.trames.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(r.trames[i].genre, Trame::Genre::Reponse) << r.trames[i].texte.toStdString();
+        const QByteArray docx = r.trames[i].donnees;
+        EXPECT_TRUE(documentXml(docx).contains(Phrase));
+        const QByteArray reglages = documentXml(docx, QStringLiteral("word/settings.xml"));
+        EXPECT_FALSE(reglages.isEmpty());
+        if (i < 2) {
+            EXPECT_FALSE(reglages.contains("<w:zoom")) << "laid out";
+            continue;
+        }
+        EXPECT_TRUE(documentXml(docx).contains("<w:titlePg/>"));
+        QByteArray entetes;
+        for (int h = 1; h <= 4; ++h)
+            entetes += documentXml(docx, QStringLiteral("word/header%1.xml").arg(h));
+        EXPECT_TRUE(entetes.contains("Entete de la couverture"));
+        EXPECT_TRUE(entetes.contains("Entete des pages suivantes"));
     }
 }
 
