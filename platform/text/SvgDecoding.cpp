@@ -28,6 +28,7 @@ struct Element {
     qint64 taille = 1;     // elements in its subtree, itself included
     bool utilise = false;  // its subtree holds a <use>
     bool use = false;
+    bool style = false;
     QString cible;         // the id it refers to (#id), empty for none
 };
 
@@ -77,6 +78,7 @@ bool SvgDecoding::isSafe(const QByteArray &bytes)
             Element e;
             e.parent = ouvert;
             e.use = xml.name() == QLatin1String("use");
+            e.style = xml.name() == QLatin1String("style");
             const bool lien = xml.name() == QLatin1String("a"); // followed by no one here
             for (const QXmlStreamAttribute &a : xml.attributes()) {
                 if (a.name() == QLatin1String("id") && (a.prefix().isEmpty() || a.prefix() == QLatin1String("xml"))) {
@@ -94,6 +96,11 @@ bool SvgDecoding::isSafe(const QByteArray &bytes)
             ouvert = int(elements.size()) - 1;
             break;
         }
+        case QXmlStreamReader::Characters:
+            // A style sheet that brings in another.
+            if (ouvert >= 0 && elements[size_t(ouvert)].style && xml.text().contains(QLatin1String("@import")))
+                return false;
+            break;
         case QXmlStreamReader::EndElement:
             --profondeur;
             ouvert = ouvert >= 0 ? elements[size_t(ouvert)].parent : -1;

@@ -102,6 +102,7 @@ TEST(SvgDecoding, APictureThatNamesWhatLiesOutsideOrGrowsTheWorkIsRefused)
         {"an address on the network", svg(QStringLiteral(R"(<image width="2" height="2" xlink:href="https://exemple.org/p.png"/>)"))},
         {"another SVG held in it", svg(QStringLiteral(R"(<image width="2" height="2" xlink:href="%1"/>)").arg(svgDansDonnee))},
         {"a shape of another file", svg(QStringLiteral(R"(<use xlink:href="autre.svg#forme"/>)"))},
+        {"a style sheet brought in", svg(QStringLiteral(R"(<style>@import url(style.css); rect { fill: red }</style>)"))},
         {"a style sheet named", QByteArray(R"(<?xml-stylesheet type="text/css" href="style.css"?>)") + svg(QString())},
         {"declared entities", QByteArray(R"(<!DOCTYPE svg [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>)")
                                   + svg(QStringLiteral("<text>&b;</text>"))},
