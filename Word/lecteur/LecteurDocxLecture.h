@@ -380,6 +380,8 @@ public:
     // Whether the complex field at the top of `etat` is complete: its type, link or kept field
     // worked out from its code.
     void analyserChamp(ChampOuvert &champ, bool separe);
+    // Says that a kept field shows its last result, unless a command makes it again.
+    void remarqueChamp(const ChampConserve &champ);
     // Writes what stands for a field whose result is empty: the page number's placeholder for
     // a PAGE or NUMPAGES field, a U+FFFC carrying a kept field.
     void resultatVide(const std::optional<QString> &type, const ChampConservePtr &conserve,

@@ -162,7 +162,15 @@ void Lecture::analyserChamp(ChampOuvert &champ, bool separe)
     d.parent = champ.parent;
     d.numero = ++champsConserves;
     champ.conserve = ChampConserve::creer(std::move(d));
-    ajouterRemarque(RemarqueChamps);
+    remarqueChamp(*champ.conserve);
+}
+
+void Lecture::remarqueChamp(const ChampConserve &champ)
+{
+    // A table of contents of the headings (this program's own among them) is made again by the
+    // table-of-contents command, with the page references in it: nothing of it stays frozen.
+    if (!champ.dansTableDesTitres())
+        ajouterRemarque(RemarqueChamps);
 }
 
 void Lecture::resultatVide(const std::optional<QString> &type, const ChampConservePtr &conserve,
@@ -309,7 +317,7 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
                     d.parent = champInterieur(etat, env);
                     d.numero = ++champsConserves;
                     copie.conserve = ChampConserve::creer(std::move(d));
-                    ajouterRemarque(RemarqueChamps);
+                    remarqueChamp(*copie.conserve);
                 }
             }
             const int avant = p.cible->length();

@@ -167,6 +167,11 @@ public:
     const std::shared_ptr<const ChampConserve> &parent() const { return m_d.parent; }
     // Whether it, or a field whose result it lies in, is a table of contents (TOC).
     bool dansTableDesMatieres() const;
+    // Whether the nearest table of contents it is or lies in lists headings by their levels
+    // only (no captions, entry fields, bookmark, styles or chapter numbers of its own): the
+    // table-of-contents command rebuilds such a table whole, its page references with it, so
+    // its result is not left as it came.
+    bool dansTableDesTitres() const;
 
     bool operator==(const ChampConserve &o) const { return m_d == o.m_d; }
     bool isEqual(const AttributeObject &other) const override;
