@@ -123,6 +123,48 @@ std::string cibleDe(Paquet &p, const QString &rels, const std::string &id, std::
     return {};
 }
 
+// Each SVG blip of the body (two) and of the header (one) names, by a relationship of its part,
+// the very SVG read, under the picture `png` it came with (none: the blip has no picture of its
+// own).
+void blipsSvg(Paquet &p, const QByteArray &svg, const std::optional<QByteArray> &png)
+{
+    EXPECT_TRUE(p.texte(s("[Content_Types].xml")).contains(s(R"(<Default Extension="svg" ContentType="image/svg+xml"/>)")));
+    for (const char *partie : {"word/document.xml", "word/header1.xml"}) {
+        SCOPED_TRACE(partie);
+        const QString nom = s(partie);
+        const QString relsPartie = s("word/_rels/") + nom.mid(5) + s(".rels");
+        const auto blips = tous(p.xml(nom), "//*[local-name()='svgBlip']");
+        ASSERT_EQ(blips.size(), nom.contains(u"header") ? 1u : 2u);
+        for (const auto &b : blips) {
+            const std::string cible = cibleDe(p, relsPartie, attr(b, "r:embed"));
+            ASSERT_FALSE(cible.empty());
+            EXPECT_EQ(p.brut(s("word/") + s(cible.c_str())), svg) << cible;
+            const std::string embed = attr(b.parent().parent().parent(), "r:embed");
+            if (png)
+                EXPECT_EQ(p.brut(s("word/") + s(cibleDe(p, relsPartie, embed).c_str())), *png) << embed;
+            else
+                EXPECT_EQ(embed, "");
+        }
+    }
+}
+
+// The document with the picture at index i of its body made 200 × 100 pt (a new attachment in its
+// place, as the user resizes it).
+DocumentTexte agrandie(const DocumentTexte &d, int i)
+{
+    MutableAttributedString t(d.corps);
+    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
+    EXPECT_TRUE(avant);
+    if (!avant)
+        return d;
+    auto apres = std::make_shared<TextAttachment>(*avant);
+    apres->bounds = QSizeF(200, 100);
+    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
+    DocumentTexte r = d;
+    r.corps = t.copy();
+    return r;
+}
+
 const QString RemarqueIllisible = s("image illisible non reprise");
 const QString RemarqueLiee = s("images liées à un fichier extérieur gardées avec leur lien, non montrées");
 const QString RemarqueGraphique = s("graphiques gardés mais non montrés");
@@ -601,16 +643,8 @@ TEST(ObjetsConserves, ImagesEnLigneReecritesTellesQuEllesSontVenues)
         EXPECT_TRUE(ecrit.contains(s(x))) << x;
     relectureStable(lu);
 
-    // The second picture made bigger (a new attachment in its place).
-    DocumentTexte agrandi = lu;
-    MutableAttributedString t(lu.corps);
-    const int i = int(t.string().lastIndexOf(QChar(AttachmentCharacter)));
-    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
-    ASSERT_TRUE(avant);
-    auto apres = std::make_shared<TextAttachment>(*avant);
-    apres->bounds = QSizeF(200, 100);
-    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
-    agrandi.corps = t.copy();
+    // The second picture made bigger.
+    const DocumentTexte agrandi = agrandie(lu, int(lu.corps.string().lastIndexOf(QChar(AttachmentCharacter))));
     const QString x = corps(agrandi);
     EXPECT_TRUE(x.contains(s(R"(descr="Le schéma")")));
     EXPECT_FALSE(x.contains(s(R"(<a:ln w="38100">)")));
@@ -651,39 +685,15 @@ TEST(ObjetsConserves, ImagesAvecSaFormeVectorielleEtGifGardentLeursParties)
     ASSERT_TRUE(lu.entete);
 
     Paquet p(lu);
-    const QString types = p.texte(s("[Content_Types].xml"));
-    EXPECT_TRUE(types.contains(s(R"(<Default Extension="svg" ContentType="image/svg+xml"/>)")));
-    EXPECT_TRUE(types.contains(s(R"(<Default Extension="gif" ContentType="image/gif"/>)")));
-    // Each SVG blip of a part names, by a relationship of that part, the very SVG read.
-    for (const char *partie : {"word/document.xml", "word/header1.xml"}) {
-        SCOPED_TRACE(partie);
-        const QString nom = s(partie);
-        const QString relsPartie = s("word/_rels/") + nom.mid(5) + s(".rels");
-        const auto blips = tous(p.xml(nom), "//*[local-name()='svgBlip']");
-        ASSERT_EQ(blips.size(), nom.contains(u"header") ? 1u : 2u);
-        for (const auto &b : blips) {
-            const std::string cible = cibleDe(p, relsPartie, attr(b, "r:embed"));
-            ASSERT_FALSE(cible.empty());
-            EXPECT_EQ(p.brut(s("word/") + s(cible.c_str())), svg) << cible;
-            // Under the PNG it came with.
-            const std::string png = cibleDe(p, relsPartie, attr(b.parent().parent().parent(), "r:embed"));
-            EXPECT_EQ(p.brut(s("word/") + s(png.c_str())), fixtures::pngUni(4, 2, Qt::red)) << png;
-        }
-    }
+    EXPECT_TRUE(p.texte(s("[Content_Types].xml")).contains(s(R"(<Default Extension="gif" ContentType="image/gif"/>)")));
+    // Under the PNG it came with.
+    blipsSvg(p, svg, fixtures::pngUni(4, 2, Qt::red));
     relectureStable(lu);
 
     // The GIF made bigger: written from the model, with its own bytes.
-    DocumentTexte agrandi = lu;
-    MutableAttributedString t(lu.corps);
-    const int i = int(t.string().indexOf(QChar(AttachmentCharacter), t.string().indexOf(s(" et "))));
-    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
-    ASSERT_TRUE(avant);
-    ASSERT_EQ(avant->contents, gif);
-    auto apres = std::make_shared<TextAttachment>(*avant);
-    apres->bounds = QSizeF(200, 100);
-    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
-    agrandi.corps = t.copy();
-    Paquet q(agrandi);
+    const int i = int(lu.corps.string().indexOf(QChar(AttachmentCharacter), lu.corps.string().indexOf(s(" et "))));
+    ASSERT_EQ(lu.corps.attribute(Attr::Attachment, i).attachment()->contents, gif);
+    Paquet q(agrandie(lu, i));
     const auto embeds = tous(q.xml(s("word/document.xml")), "//wp:inline[wp:extent/@cx='2540000']//a:blip");
     ASSERT_EQ(embeds.size(), 1u);
     const std::string cible = cibleDe(q, s("word/_rels/document.xml.rels"), attr(embeds[0], "r:embed"));
@@ -725,23 +735,9 @@ TEST(ObjetsConserves, ImageDonneeSeulementEnSvgMontreeEtGardee)
             {s("word/_rels/header1.xml.rels"), rels({{"rT", "image", s("media/rId20.svg")}})},
             {s("word/media/rId20.svg"), image}};
     };
-    // Each SVG blip of a part names, by a relationship of that part, the very SVG read, and the
-    // blip has no picture of its own.
+    // The SVG with no picture of its own, and no other picture stored.
     const auto svgGarde = [](Paquet &p, const QByteArray &octets) {
-        EXPECT_TRUE(p.texte(s("[Content_Types].xml")).contains(s(R"(<Default Extension="svg" ContentType="image/svg+xml"/>)")));
-        for (const char *partie : {"word/document.xml", "word/header1.xml"}) {
-            SCOPED_TRACE(partie);
-            const QString nom = s(partie);
-            const QString relsPartie = s("word/_rels/") + nom.mid(5) + s(".rels");
-            const auto blips = tous(p.xml(nom), "//*[local-name()='svgBlip']");
-            ASSERT_EQ(blips.size(), nom.contains(u"header") ? 1u : 2u);
-            for (const auto &b : blips) {
-                const std::string cible = cibleDe(p, relsPartie, attr(b, "r:embed"));
-                ASSERT_FALSE(cible.empty());
-                EXPECT_EQ(p.brut(s("word/") + s(cible.c_str())), octets) << cible;
-                EXPECT_EQ(attr(b.parent().parent().parent(), "r:embed"), "");
-            }
-        }
+        blipsSvg(p, octets, std::nullopt);
         for (const QString &n : Zip::depuisOctets(p.octets).noms())
             EXPECT_FALSE(n.startsWith(u"word/media/") && !n.endsWith(u".svg")) << n.toStdString();
     };
@@ -768,12 +764,7 @@ TEST(ObjetsConserves, ImageDonneeSeulementEnSvgMontreeEtGardee)
     relectureStable(lu);
 
     // Made bigger: a PNG copy of it, and the SVG itself in the blip's extension.
-    DocumentTexte agrandi = lu;
-    MutableAttributedString t(lu.corps);
-    auto apres = std::make_shared<TextAttachment>(*piece);
-    apres->bounds = QSizeF(200, 100);
-    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
-    agrandi.corps = t.copy();
+    const DocumentTexte agrandi = agrandie(lu, i);
     Paquet q(agrandi);
     const auto blips = tous(q.xml(s("word/document.xml")), "//wp:inline[wp:extent/@cx='2540000']//a:blip");
     ASSERT_EQ(blips.size(), 1u);

@@ -5,7 +5,9 @@
 #include "platform/text/SvgDecoding.h"
 #include "platform/text/TextAttachment.h"
 
-#include <QBuffer>
+#include "common/TestSupport.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -23,13 +25,7 @@ QByteArray svg(const QString &contenu, const QString &attributs = QStringLiteral
 
 QByteArray pngRouge()
 {
-    QImage i(2, 2, QImage::Format_RGB32);
-    i.fill(Qt::red);
-    QByteArray png;
-    QBuffer b(&png);
-    b.open(QIODevice::WriteOnly);
-    i.save(&b, "PNG");
-    return png;
+    return testsupport::pngUni(2, 2, Qt::red);
 }
 
 }  // namespace
