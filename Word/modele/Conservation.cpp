@@ -65,9 +65,9 @@ bool ChampConserve::isEqual(const AttributeObject &other) const
     return o && *o == *this;
 }
 
-bool EquationConservee::isEqual(const AttributeObject &other) const
+bool PassageConserve::isEqual(const AttributeObject &other) const
 {
-    const auto *o = dynamic_cast<const EquationConservee *>(&other);
+    const auto *o = dynamic_cast<const PassageConserve *>(&other);
     return o && *o == *this;
 }
 
@@ -82,9 +82,9 @@ QString ImageConservee::description() const
     return QStringLiteral("ImageConservee(%1)").arg(m_xml ? m_xml->xmlBrut().left(40) : QString());
 }
 
-QString EquationConservee::description() const
+QString PassageConserve::description() const
 {
-    return QStringLiteral("EquationConservee(%1: %2)").arg(m_numero).arg(m_texte.left(40));
+    return QStringLiteral("PassageConserve(%1: %2)").arg(m_numero).arg(m_texte.left(40));
 }
 
 QString XmlConserve::description() const
