@@ -636,6 +636,12 @@ public:
     QString contenuZoneTexte(const AttributedString &texte, double largeur, Partie &partie);
     // A w:drawing element with the inline picture of an attachment, or none.
     std::optional<QString> ecrireImage(const TextAttachment &piece, Partie &partie);
+    // The a:blip of a picture of those bytes (`image`, when given, their decoded picture), its
+    // bytes stored as media with a relationship of the part; `nom` is given the media's name.
+    // A vector picture (SVG) is stored as a PNG copy, with the SVG itself in the blip's
+    // extension (its namespace declared on the drawing around it), as other word processors
+    // write it.
+    QString blipImage(const QByteArray &octets, const QImage &image, Partie &partie, QString &nom);
 
 private:
     // The paragraph whose runs are being written (ecrireSegments, EcrivainDocxSegments.cpp), and

@@ -15,6 +15,7 @@
 
 #include "Word/modele/ErreurWord.h"
 #include "platform/text/ImageDecoding.h"
+#include "platform/text/SvgDecoding.h"
 #include "platform/text/TextAttachment.h"
 
 #include <QBuffer>
@@ -28,6 +29,15 @@ namespace {
 
 const QLatin1String EspaceImage("http://schemas.openxmlformats.org/drawingml/2006/picture");
 const QLatin1String EspaceForme("http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+const QLatin1String EspaceSvg("http://schemas.microsoft.com/office/drawing/2016/SVG/main");
+
+// The opening of a drawing holding that blip: the namespace of an SVG extension declared on it,
+// where a drawing kept as it came declares it when written again.
+QString debutDessin(const QString &blip)
+{
+    return blip.contains(QLatin1String("<asvg:")) ? QLatin1String("<w:drawing xmlns:asvg=\"") + EspaceSvg + QLatin1String("\">")
+                                                   : QStringLiteral("<w:drawing>");
+}
 
 
 // An image re-encoded as PNG, or empty when that fails.
@@ -238,9 +248,8 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     const QString XI = transformation(cx, cy, image.rotation);
     if (image.donnees.isEmpty())
         return std::nullopt; // no picture at all: nothing to store
-    const auto [octets, extension] = donneesImage(image.donnees);
-    const QString nom = media(octets, extension);
-    const QString r = partie.relation(QStringLiteral("image"), QLatin1String("media/") + nom);
+    QString nom;
+    const QString blip = blipImage(image.donnees, QImage(), partie, nom);
 
     QString recadrage;
     const EdgeInsets &c = image.recadrage;
@@ -254,12 +263,11 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
         + QLatin1String("\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
                         "<a:graphic><a:graphicData uri=\"")
         + EspaceImage + QLatin1String("\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"") + QString::number(n)
-        + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"")
-        + r + QLatin1String("\"/>") + recadrage
-        + QLatin1String("<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>") + XI
+        + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>") + blip
+        + recadrage + QLatin1String("<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>") + XI
         + QLatin1String("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
                         "</a:graphic></wp:anchor>");
-    return QLatin1String("<w:r><w:drawing>") + ancre + QLatin1String("</w:drawing></w:r>");
+    return QLatin1String("<w:r>") + debutDessin(blip) + ancre + QLatin1String("</w:drawing></w:r>");
 }
 
 std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Partie &partie)
@@ -268,7 +276,6 @@ std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Parti
     if (contenu.isEmpty())
         return std::nullopt; // an attachment without data: nothing to store
     const QImage image = FormatsImages::telleQuelle(contenu) ? QImage() : piece.image();
-    const auto [octets, extension] = donneesImage(contenu, image);
 
     QSizeF taille = piece.bounds;
     if (!(taille.width() > 0) || !(taille.height() > 0)) {
@@ -278,22 +285,37 @@ std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Parti
     const qint64 cx = std::max<qint64>(0, emu(taille.width()));
     const qint64 cy = std::max<qint64>(0, emu(taille.height()));
 
-    const QString nom = media(octets, extension);
-    const QString r = partie.relation(QStringLiteral("image"), QLatin1String("media/") + nom);
+    QString nom;
+    const QString blip = blipImage(contenu, image, partie, nom);
     const int n = ++idDessin;
 
-    return QLatin1String("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"")
+    return debutDessin(blip) + QLatin1String("<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"")
         + QString::number(cx) + QLatin1String("\" cy=\"") + QString::number(cy)
         + QLatin1String("\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"") + QString::number(n)
         + QLatin1String("\" name=\"Image ") + QString::number(n)
         + QLatin1String("\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
                         "<a:graphic><a:graphicData uri=\"")
         + EspaceImage + QLatin1String("\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"") + QString::number(n)
-        + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"")
-        + r + QLatin1String("\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>")
+        + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>") + blip
+        + QLatin1String("<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>")
         + transformation(cx, cy, piece.rotation)
         + QLatin1String("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
                         "</a:graphic></wp:inline></w:drawing>");
+}
+
+QString Redaction::blipImage(const QByteArray &octets, const QImage &image, Partie &partie, QString &nom)
+{
+    const bool svg = !FormatsImages::telleQuelle(octets) && SvgDecoding::looksLikeSvg(octets);
+    const auto [stockes, extension] = donneesImage(octets, image);
+    nom = media(stockes, extension);
+    const QString r = partie.relation(QStringLiteral("image"), QLatin1String("media/") + nom);
+    if (!svg)
+        return QLatin1String("<a:blip r:embed=\"") + r + QLatin1String("\"/>");
+    const QString rSvg = relationMedia(octets, QStringLiteral("svg"), partie);
+    return QLatin1String("<a:blip r:embed=\"") + r
+        + QLatin1String("\"><a:extLst><a:ext uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\"><asvg:svgBlip "
+                        "r:embed=\"")
+        + rSvg + QLatin1String("\"/></a:ext></a:extLst></a:blip>");
 }
 
 } // namespace EcrivainDocx

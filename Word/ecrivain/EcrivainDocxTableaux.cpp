@@ -94,6 +94,9 @@ struct Grille {
     // Each grid column in twips; a cell's width is the sum of its columns' as written, so that
     // it matches the grid exactly when read again.
     std::vector<qint64> twipsColonnes;
+    // The grid as the table's file gave it (ProprietesTableau::grille), written back as it came;
+    // none when made from the cells.
+    const ProprietesTableau::Grille *lue = nullptr;
 
     // The width of the columns [a, b) of the grid, in points, and in twips as written.
     double somme(int a, int b) const
@@ -270,12 +273,40 @@ struct Disposition {
     double margeDroite = 0;
 };
 
+// The grid the table's file gave it, while every cell is as wide as that grid makes it (its
+// columns neither resized, added nor removed): each cell's text as wide as its columns leave
+// it between its margins.
+const ProprietesTableau::Grille *grilleLue(const std::vector<Case> &cases, const TextTablePtr &table, const Grille &g)
+{
+    const auto *gardees = table ? dynamic_cast<const ProprietesTableau *>(table->keptProperties().get()) : nullptr;
+    const ProprietesTableau::Grille *grille = gardees ? gardees->grille() : nullptr;
+    if (!grille || int(grille->colonnes.size()) != g.colonnes || grille->twips.size() != grille->colonnes.size() || cases.empty())
+        return nullptr;
+    for (const Case &c : cases) {
+        const TextBlock &b = *c.bloc;
+        if (c.colonne() < 0 || c.colonne() >= g.colonnes || b.valueType(TextBlock::Width) != TextBlock::Absolute)
+            return nullptr;
+        double largeur = 0;
+        for (int k = c.colonne(); k < std::min<qint64>(qint64(c.colonne()) + c.portee(), g.colonnes); ++k)
+            largeur += grille->colonnes[size_t(k)];
+        const double attendue = largeurContenuCase(largeur, marge(b, TextBlock::MinX), marge(b, TextBlock::MaxX));
+        if (!(std::fabs(valeur(b.value(TextBlock::Width)) - attendue) < 0.01))
+            return nullptr;
+    }
+    return grille;
+}
+
 Disposition disposer(const std::vector<Case> &cases, const TextTablePtr &table, double largeur)
 {
     Disposition d;
     d.disponible = valeur(largeur);
     d.marge = table ? valeur(table->width(TextBlock::Margin, TextBlock::MinX)) : 0.0;
     d.grille = grilleDe(cases, table, d.disponible, d.marge);
+    if (const ProprietesTableau::Grille *grille = grilleLue(cases, table, d.grille)) {
+        d.grille.lue = grille;
+        d.grille.largeurs = grille->colonnes;
+        d.grille.twipsColonnes = grille->twips;
+    }
     d.recu = std::any_of(cases.begin(), cases.end(), [](const Case &c) { return lue(c) != nullptr; });
     d.bordures = choisirBordures(cases);
     d.premiere = cases.empty() ? nullptr : cases.front().bloc.get();
@@ -350,6 +381,8 @@ QString proprietesTableau(const DocumentTexte &doc, const Disposition &d, const 
 // The grid's columns (w:tblGrid).
 QString grilleXML(const Grille &g)
 {
+    if (g.lue)
+        return g.lue->xml;
     QString x = QLatin1String("<w:tblGrid>");
     for (int k = 0; k < g.colonnes; ++k)
         x += QLatin1String("<w:gridCol w:w=\"") + QString::number(g.twipsColonnes[size_t(k)]) + QLatin1String("\"/>");
@@ -441,8 +474,15 @@ QString margesCase(const Disposition &d, const TextBlock &b)
 QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusion fusion)
 {
     const TextBlock &b = *c.bloc;
-    QString p = garde(c, {"cnfStyle"}) + QLatin1String("<w:tcW w:w=\"") + QString::number(d.grille.sommeTwips(col, col + n))
-        + QLatin1String("\" w:type=\"dxa\"/>");
+    QString p = garde(c, {"cnfStyle"});
+    // On the grid as it came, a cell over the columns it was read over keeps its width as it came
+    // (none when it had none).
+    const CaseLue *l = lue(c);
+    if (d.grille.lue && l && l->colonne == col && l->portee == n && l->colonnes == d.grille.colonnes)
+        p += garde(c, {"tcW"});
+    else
+        p += QLatin1String("<w:tcW w:w=\"") + QString::number(d.grille.sommeTwips(col, col + n))
+            + QLatin1String("\" w:type=\"dxa\"/>");
     if (n > 1)
         p += QLatin1String("<w:gridSpan w:val=\"") + QString::number(n) + QLatin1String("\"/>");
     if (fusion == Fusion::Debut)

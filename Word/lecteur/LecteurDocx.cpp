@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 
 using namespace docx;
@@ -705,10 +706,20 @@ void Lecture::lireSections(const std::vector<Element> &blocs)
         sectionsDansParagraphes = false;
         sections.push_back(dernier);
     } else {
-        for (Element p : blocs)
-            if (estNom(nomLocal(p.name()), "p"))
-                if (Element s = enfant("sectPr", enfant("pPr", p)))
+        // The paragraphs of the body, those inside content controls around paragraphs included
+        // (another program ends a section with the last paragraph of a table of contents).
+        const std::function<void(Element, int)> paragraphes = [&](Element b, int profondeur) {
+            const char *nom = nomLocal(b.name());
+            if (estNom(nom, "p")) {
+                if (Element s = enfant("sectPr", enfant("pPr", b)))
                     sections.push_back(s);
+            } else if (estNom(nom, "sdt") && profondeur < ProfondeurMax) {
+                for (Element c : enfants(enfant("sdtContent", b)))
+                    paragraphes(c, profondeur + 1);
+            }
+        };
+        for (Element b : blocs)
+            paragraphes(b, 0);
         for (Element s : blocs)
             if (estNom(nomLocal(s.name()), "sectPr"))
                 sections.push_back(s);

@@ -41,9 +41,16 @@ bool Lecture::seulementMarques(Element para)
 {
     for (Element c : enfants(para)) {
         const char *n = nomLocal(c.name());
-        if (!(estNom(n, "pPr") || estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")
-              || estNom(n, "proofErr")))
+        if (estNom(n, "r")) {
+            // A run of nothing (as LibreOffice ends a section before a table): its properties
+            // alone.
+            for (Element d : enfants(c))
+                if (!estNom(nomLocal(d.name()), "rPr"))
+                    return false;
+        } else if (!(estNom(n, "pPr") || estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")
+                     || estNom(n, "proofErr"))) {
             return false;
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Word/modele/FormatsImages.h"
 #include "Word/modele/UnitesDocx.h"
 #include "platform/text/ImageDecoding.h"
+#include "platform/text/SvgDecoding.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -27,6 +28,16 @@ const char *const RemarqueImageIllisible = "image illisible non reprise";
 const char *const RemarqueConserve = "dessin gardé mais non montré (forme d’en-tête, dessin d’ancien format…)";
 const char *const RemarqueGraphique = "graphiques gardés mais non montrés";
 const char *const RemarqueImageLiee = "images liées à un fichier extérieur gardées avec leur lien, non montrées";
+const char *const RemarqueSvg = "images vectorielles (SVG) gardées mais non montrées";
+
+// The relationship id of a blip's picture: its own, else, for a picture given only as SVG, the
+// one of its SVG extension (a:extLst › asvg:svgBlip).
+std::optional<QString> idImage(Element blip)
+{
+    if (auto id = attribut("embed", blip))
+        return id;
+    return attribut("embed", descendant("svgBlip", blip));
+}
 
 // Positions and sizes of drawings stay within this many points of the page.
 constexpr double BorneDessin = 100000.0;
@@ -115,11 +126,14 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
     for (Element c : enfants(donnees))
         imageSeule = imageSeule || memeNom(c.name(), "pic");
     imageSeule = imageSeule && !lie;
+    // A picture given only as SVG: shown when it can be drawn, else kept all the same.
+    const bool svgSeule = blip && !attribut("embed", blip) && idImage(blip);
     const char *remarque = lie                                       ? RemarqueImageLiee
+                           : svgSeule                                ? RemarqueSvg
                            : descendant("chart", donnees) != nullptr ? RemarqueGraphique
                                                                      : RemarqueConserve;
     const auto garder = [&](const AttributedString *enLigne) {
-        if (!enLigne && (imageSeule || !donnees))
+        if (!enLigne && ((imageSeule && !svgSeule) || !donnees))
             return false;
         XmlConservePtr x = conserver(englobant);
         if (!x)
@@ -169,6 +183,7 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
             ajouterRemarque(RemarqueImageIllisible);
             return;
         }
+        const qsizetype avant = resultat.remarques.size();
         ajouterRemarque(RemarqueImagePlacee);
         if (auto enLigne = imageEnLigne(dessin)) {
             if (env.revision)
@@ -176,6 +191,10 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
                                            enLigne->attributes(0).with(env.revision->first, env.revision->second));
             if (!garder(&*enLigne))
                 ajouter(cible, *enLigne);
+        } else if (svgSeule) {
+            const qsizetype apres = resultat.remarques.size();
+            if (garder(nullptr))
+                resultat.remarques.remove(avant, apres - avant);
         }
         return;
     }
@@ -209,13 +228,18 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
             ajouter(cible, *vue);
         return;
     }
-    // A picture, shown (or, when it cannot be, left out with its remark), its drawing kept as it
-    // came for as long as it is left as read.
+    // A picture, shown (or, when it cannot be, left out with its remark; given only as SVG, kept
+    // all the same), its drawing kept as it came for as long as it is left as read.
+    const qsizetype avant = resultat.remarques.size();
     if (const auto enLigne = imageEnLigne(dessin)) {
         Attributes a = enLigne->attributes(0);
         if (XmlConservePtr x = conserver(englobant))
             a = a.with(AttributsVL::objetConserve(), ImageConservee::creer(x, a.value(Attr::Attachment).attachment()));
         ajouter(cible, avecRevision(AttributedString(enLigne->string(), a)));
+    } else if (svgSeule) {
+        const qsizetype apres = resultat.remarques.size();
+        if (garder(nullptr))
+            resultat.remarques.remove(avant, apres - avant);
     }
 }
 
@@ -246,7 +270,7 @@ std::optional<AttributedString> Lecture::imageEnLigne(Element dessin)
     // does not read) is left out, and the user is told: it would otherwise be lost
     // without a word at the next save.
     const Element blip = descendant("blip", dessin);
-    const auto id = attribut("embed", blip);
+    const auto id = idImage(blip);
     if (!id || !liens.contains(*id)) {
         if (blip)
             ajouterRemarque(RemarqueImageIllisible);
@@ -360,7 +384,7 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
             contenu = ObjetFlottant::ContenuForme{*forme, remplissage, trait, epaisseur};
         }
     } else if (const Element blip = descendant("blip", donnees)) {
-        const auto id = attribut("embed", blip);
+        const auto id = idImage(blip);
         ImageLue *lue = id && liens.contains(*id) ? &imageLue(liens.value(*id)) : nullptr;
         if (!lue || !lue->octets || lue->octets->isEmpty()) {
             ajouterRemarque(RemarqueNonRepris);
@@ -368,9 +392,17 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
         }
         QByteArray image = *lue->octets;
         // PNG and JPEG are shown as they are; the other formats a package holds as they are
-        // (GIF, BMP, TIFF) too, once they decode; any other as its PNG conversion.
+        // (GIF, BMP, TIFF) too, once they decode, and so is an SVG that can be drawn; any other
+        // as its PNG conversion.
         const std::optional<QString> telleQuelle = FormatsImages::telleQuelle(image);
-        if (telleQuelle != QLatin1String("png") && telleQuelle != QLatin1String("jpeg")) {
+        const bool svg = !telleQuelle && SvgDecoding::looksLikeSvg(image);
+        if (svg) {
+            verifierImage(*lue);
+            if (!*lue->lisible) {
+                ajouterRemarque(RemarqueNonRepris);
+                return std::nullopt;
+            }
+        } else if (telleQuelle != QLatin1String("png") && telleQuelle != QLatin1String("jpeg")) {
             if (!lue->png) {
                 ++stats.imagesDecodees;
                 const QImage decodee = ImageDecoding::decode(image);

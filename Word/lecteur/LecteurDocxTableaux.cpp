@@ -2,6 +2,7 @@
 // properties, and one text table block per cell (spans, vertical merges, widths,
 // margins, borders, shading, vertical alignment) holding the cell's paragraphs.
 #include "Word/lecteur/LecteurDocxLecture.h"
+#include "Word/modele/LargeursColonnes.h"
 #include "Word/modele/ProprietesTableau.h"
 #include "Word/modele/UnitesDocx.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -309,7 +311,8 @@ struct Cellule {
 // they came (a tracked change of the cell's properties among them).
 // Its w:tcBorders and w:shd among them, written back while the cell shows the borders and the
 // shading read (CaseLue).
-const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "tcBorders", "shd", "noWrap", "textDirection",
+// Its w:tcW too, written back with the table's grid as it came (ProprietesTableau::grille).
+const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "tcW", "tcBorders", "shd", "noWrap", "textDirection",
                                                       "tcFitText", "hideMark", "tcPrChange"};
 
 // The children of a row's w:trPr that the model does not hold (its height, whether it may break
@@ -444,7 +447,7 @@ void poserMarges(TextTableBlock &bloc, const Reglages &reglages, const Propriete
         margeH = marge(mar, {"top"}).value_or(margeH);
         margeB = marge(mar, {"bottom"}).value_or(margeB);
     }
-    bloc.setContentWidth(std::max(largeur - margeG - margeD, 12.0), TextBlock::Absolute);
+    bloc.setContentWidth(largeurContenuCase(largeur, margeG, margeD), TextBlock::Absolute);
     bloc.setWidth(margeG, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
     bloc.setWidth(margeD, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
     bloc.setWidth(margeH, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
@@ -538,10 +541,10 @@ void poserFondEtAlignement(TextTableBlock &bloc, Element fond, Element alignemen
 }
 
 // The cell as read: its borders, its shading (`propre`: its own) and its place in a grid of
-// `lignes` rows and `colonnes` columns (what the table's style gives the text of its paragraphs
-// is added once they are read).
+// `lignes` rows and `colonnes` columns (and the `portee` columns it spans; what the table's style
+// gives the text of its paragraphs is added once they are read).
 std::shared_ptr<CaseLue> caseLue(const TextTableBlock &bloc, const std::array<Habillage::Cote, 4> &cotes, bool propre,
-                                 int ligne, int colonne, int lignes, int colonnes)
+                                 int ligne, int colonne, int portee, int lignes, int colonnes)
 {
     auto lue = std::make_shared<CaseLue>();
     for (size_t k = 0; k < 4; ++k) {
@@ -552,6 +555,7 @@ std::shared_ptr<CaseLue> caseLue(const TextTableBlock &bloc, const std::array<Ha
     lue->fondDuStyle = !propre;
     lue->ligne = ligne;
     lue->colonne = colonne;
+    lue->portee = portee;
     lue->lignes = lignes;
     lue->colonnes = colonnes;
     return lue;
@@ -646,9 +650,9 @@ struct Lecture::TableauLu {
     void poserGrille(std::vector<double> grilleLue);
     // Makes the table on its grid, with its settings.
     void faireTableau();
-    // What the table keeps of its file: its style and its own properties that it does not
-    // hold otherwise.
-    void garderProprietes();
+    // What the table keeps of its file: its style, its own properties that it does not hold
+    // otherwise, and its grid (w:tblGrid) as it came when the table is laid out on it.
+    void garderProprietes(Element tblGrid);
     // What that set of conditions (bits by Condition) gives a cell.
     const Couches &couchesDe(unsigned conditions);
     // Reads the cells, row after row, into blocks of the table.
@@ -778,7 +782,7 @@ void Lecture::TableauLu::faireTableau()
     }
 }
 
-void Lecture::TableauLu::garderProprietes()
+void Lecture::TableauLu::garderProprietes(Element tblGrid)
 {
     QMap<QString, QString> gardees;
     for (Element c = tblPr.first_child(); c; c = c.next_sibling()) {
@@ -796,8 +800,28 @@ void Lecture::TableauLu::garderProprietes()
         lecture.ajouterRemarque(RemarqueFlottant);
     // Its own borders, which its cells show with its style's and their own.
     const QString bordures = xmlConserve(enfant("tblBorders", tblPr));
-    if (!styleGarde.isEmpty() || !gardees.isEmpty() || !bordures.isEmpty())
-        table->setKeptProperties(std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees), bordures));
+    // Its grid, each column of a width the file gives (the one the table is laid out on).
+    std::shared_ptr<ProprietesTableau::Grille> grilleLue;
+    if (tblGrid) {
+        grilleLue = std::make_shared<ProprietesTableau::Grille>();
+        for (Element g : enfantsNommes("gridCol", tblGrid)) {
+            const auto w = twips("w", g);
+            if (!w || grilleLue->twips.size() >= grille.size()) {
+                grilleLue.reset();
+                break;
+            }
+            grilleLue->twips.push_back(std::llround(borner(*w, 0.0, LongueurMax) * 20.0));
+        }
+        if (grilleLue && grilleLue->twips.size() == grille.size()) {
+            grilleLue->colonnes = grille;
+            grilleLue->xml = xmlConserve(tblGrid);
+        }
+        if (grilleLue && (grilleLue->colonnes.empty() || grilleLue->xml.isEmpty()))
+            grilleLue.reset();
+    }
+    if (!styleGarde.isEmpty() || !gardees.isEmpty() || !bordures.isEmpty() || grilleLue)
+        table->setKeptProperties(
+            std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees), bordures, std::move(grilleLue)));
 }
 
 const Lecture::TableauLu::Couches &Lecture::TableauLu::couchesDe(unsigned conditions)
@@ -898,8 +922,8 @@ void Lecture::TableauLu::lireCellule(size_t ligne, const Cellule &c, const Parco
     // What the cell keeps of its file: its properties the model does not hold, the
     // content controls around it and around its row; and the cell as read.
     QMap<QString, QString> gardees = gardeesCellule(tcPr, c.trPr);
-    const std::shared_ptr<CaseLue> lue =
-        caseLue(*bloc, habillage.cotes, bool(proprietesCellule.shd), int(ligne), c.colonne, nLignes, n);
+    const std::shared_ptr<CaseLue> lue = caseLue(*bloc, habillage.cotes, bool(proprietesCellule.shd), int(ligne), c.colonne,
+                                                 fin - c.colonne, nLignes, n);
 
     lireContenu(c, bloc, couches, cellule, *lue);
     bloc->setKeptProperties(
@@ -980,7 +1004,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
     tableau.nLignes = int(rangees.size());
     tableau.entete = lignesEnTete(rangees);
     tableau.faireTableau();
-    tableau.garderProprietes();
+    tableau.garderProprietes(enfant("tblGrid", tbl));
     tableau.lireCellules();
 }
 

@@ -344,7 +344,7 @@ using ControleConservePtr = std::shared_ptr<const ControleConserve>;
 // A table cell as its file gave it, for what the file says elsewhere than in the cell and the
 // writer otherwise makes from the cell itself: the borders the cell showed (width in points and
 // colour of its top, left, bottom and right edges: the table's, its style's and its own together),
-// its place in the grid and the grid's size, and what the table's style gives its paragraphs
+// its place in the grid (and the columns it spans) and the grid's size, and what the table's style gives its paragraphs
 // and their text there (its conditional formatting: a bold first column, a centred header…), by
 // paragraph style, for the styles whose paragraphs it changes: what they get there, and what
 // they get outside any table. While the cell still shows those borders, its own w:tcBorders and
@@ -372,6 +372,7 @@ struct CaseLue {
     QRgb fond = 0;
     bool fondDuStyle = false;
     int ligne = 0, colonne = 0;
+    int portee = 1; // the grid columns it spans
     int lignes = 0, colonnes = 0;
     QMap<QString, Style> styles;
     bool operator==(const CaseLue &) const = default;

@@ -5,7 +5,8 @@
 bool ProprietesTableau::isEqual(const AttributeObject &other) const
 {
     const auto *o = dynamic_cast<const ProprietesTableau *>(&other);
-    return o && m_style == o->m_style && m_elements == o->m_elements && m_bordures == o->m_bordures;
+    return o && m_style == o->m_style && m_elements == o->m_elements && m_bordures == o->m_bordures
+        && (m_grille == o->m_grille || (m_grille && o->m_grille && *m_grille == *o->m_grille));
 }
 
 size_t ProprietesTableau::hash() const
@@ -13,7 +14,7 @@ size_t ProprietesTableau::hash() const
     size_t h = qHash(m_style);
     for (auto it = m_elements.cbegin(); it != m_elements.cend(); ++it)
         h = qHashMulti(h, it.key(), it.value());
-    return qHashMulti(h, m_bordures);
+    return qHashMulti(h, m_bordures, m_grille ? m_grille->xml : QString());
 }
 
 QString ProprietesTableau::description() const

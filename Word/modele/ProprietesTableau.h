@@ -14,11 +14,23 @@
 #include <QMap>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class ProprietesTableau final : public AttributeObject {
 public:
-    ProprietesTableau(QString style, QMap<QString, QString> elements, QString bordures = QString())
-        : m_style(std::move(style)), m_elements(std::move(elements)), m_bordures(std::move(bordures)) {}
+    // The table's grid as its file gave it: written back as it came (and its cells' widths with
+    // it) while every cell of the table is as wide as the grid read makes it.
+    struct Grille {
+        QString xml;                  // its w:tblGrid, with the writer's prefixes
+        std::vector<qint64> twips;    // each column's w:w as it came
+        std::vector<double> colonnes; // each column's width as the table is laid out, in points
+        bool operator==(const Grille &) const = default;
+    };
+
+    ProprietesTableau(QString style, QMap<QString, QString> elements, QString bordures = QString(),
+                      std::shared_ptr<const Grille> grille = nullptr)
+        : m_style(std::move(style)), m_elements(std::move(elements)), m_bordures(std::move(bordures)),
+          m_grille(std::move(grille)) {}
 
     // The table style's identifier (w:tblStyle), empty for none.
     const QString &style() const { return m_style; }
@@ -29,6 +41,8 @@ public:
     // The table's own w:tblBorders as it came (empty when its properties had none): written back
     // while its cells show the borders they were read with (CaseLue).
     const QString &bordures() const { return m_bordures; }
+    // Its grid as it came, none when the writer makes it from the cells.
+    const Grille *grille() const { return m_grille.get(); }
 
     bool isEqual(const AttributeObject &other) const override;
     size_t hash() const override;
@@ -38,6 +52,7 @@ private:
     QString m_style;
     QMap<QString, QString> m_elements;
     QString m_bordures;
+    std::shared_ptr<const Grille> m_grille;
 };
 
 // A table style of a document as its file defines it (the w:style element, as XML text with

@@ -1,5 +1,7 @@
 #include "platform/text/ImageDecoding.h"
 
+#include "platform/text/SvgDecoding.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
@@ -107,6 +109,12 @@ bool pngWhole(const QByteArray &bytes)
 std::optional<ImageDecoding::Probe> ImageDecoding::probe(const QByteArray &bytes)
 {
     applyLimit();
+    if (SvgDecoding::looksLikeSvg(bytes)) {
+        const auto size = SvgDecoding::defaultSize(bytes);
+        if (!size || qint64(size->width()) * qint64(size->height()) * 8 > qint64(LimitMiB) * 1024 * 1024)
+            return std::nullopt;
+        return Probe{QByteArrayLiteral("svg"), *size};
+    }
     const bool png = bytes.startsWith(QByteArray("\x89PNG", 4));
     const bool jpeg = bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3));
     if (!(png && pngWhole(bytes)) && !jpeg)
@@ -136,14 +144,25 @@ QImage ImageDecoding::decode(const QByteArray &bytes, QByteArray *format, Orient
         format->clear();
     if (bytes.isEmpty())
         return QImage();
+    // A vector picture is drawn only once it passes the checks of SvgDecoding.
+    if (SvgDecoding::looksLikeSvg(bytes)) {
+        QImage image = SvgDecoding::render(bytes);
+        if (format && !image.isNull())
+            *format = QByteArrayLiteral("svg");
+        return image;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(orientation == Orientation::Upright);
+    const QByteArray found = reader.format();
+    // (Never another way: a compressed SVG, say, would pass the checks by.)
+    if (found.startsWith("svg"))
+        return QImage();
     if (format)
-        *format = reader.format();
+        *format = found;
     return reader.read();
 }
 

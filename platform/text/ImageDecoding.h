@@ -2,7 +2,8 @@
 // Decoding of image bytes that come from documents (pictures in text, floating images). Every
 // such decode goes through here, so one allocation limit guards them all: a picture whose
 // decoded pixels would need more than LimitMiB is not decoded (a null image), whatever its
-// header claims. The format is found from the content, never from a name.
+// header claims. The format is found from the content, never from a name. A vector picture (SVG)
+// is drawn at its own size by SvgDecoding, once it passes its checks.
 //
 //   QByteArray format;
 //   const QImage image = ImageDecoding::decode(bytes, &format);   // null: unreadable or too big
@@ -36,7 +37,8 @@ QImage decode(const QByteArray &bytes, QByteArray *format = nullptr, Orientation
 std::shared_ptr<const QImage> decodeShared(const QByteArray &bytes);
 
 // What the header of a whole PNG or a JPEG tells without decoding it: its format name and size
-// in pixels. None for any other picture, for a PNG whose chunks are not whole (damaged or cut:
+// in pixels; for an SVG that passes the checks of SvgDecoding, "svg" and its own size (read
+// through, not drawn). None for any other picture, for a PNG whose chunks are not whole (damaged or cut:
 // only decoding settles whether it can be shown), and when decoding it could come near the
 // allocation limit. A picture that passes decodes when it is drawn.
 struct Probe {

@@ -6,6 +6,7 @@
 // or, for a body and a few other parts, read at once:
 //   DocumentTexte d = fixtures::lire("<w:p>…</w:p>", {{"word/styles.xml", fixtures::partie("styles", …)}});
 #include "CollecteDocx.h"
+#include "common/TestSupport.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/zip/ZipEcriture.h"
 
@@ -88,13 +89,7 @@ inline QByteArray paquet(const Parties &parties)
 // A PNG picture of one colour.
 inline QByteArray pngUni(int largeur, int hauteur, QColor couleur)
 {
-    QImage i(largeur, hauteur, QImage::Format_RGB32);
-    i.fill(couleur);
-    QByteArray o;
-    QBuffer b(&o);
-    b.open(QIODevice::WriteOnly);
-    i.save(&b, "PNG");
-    return o;
+    return testsupport::pngUni(largeur, hauteur, couleur);
 }
 
 // The reader on a package made of word/document.xml with that body content, then

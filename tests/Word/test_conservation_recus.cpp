@@ -758,6 +758,84 @@ TEST(EcrivainDocxRecus, ControleAvantUneFinDeSection)
     EXPECT_EQ(relu.corps.attribute(AttributsVL::finSection(), 2).object<FinSection>()->colonnes(), 2);
 }
 
+TEST(EcrivainDocxRecus, ChaqueFinDeSectionGardeeAvecSesEntetesCommeLibreOfficeLesEcrit)
+{
+    // Sections as LibreOffice ends them around a table of contents and tables: the title page's
+    // in the last paragraph of its table of contents (inside the content control), with its own
+    // default and first-page headers; the next one in an empty paragraph that holds an empty run,
+    // its properties before its style, right before a table; the next in an empty paragraph right
+    // after a table; the body's last. Each section is written back with its header references,
+    // each header part with its text, and the copy saved again is the same.
+    const QString reference = s(R"(<w:headerReference w:type="%1" r:id="%2"/>)");
+    const QString page = s(R"(<w:type w:val="nextPage"/><w:pgSz w:w="11906" w:h="16838"/>)"
+                           R"(<w:pgMar w:left="1134" w:right="1134" w:gutter="0" w:header="1134" w:top="1580" w:footer="0" w:bottom="1134"/>)"
+                           R"(<w:pgNumType w:fmt="decimal"/><w:formProt w:val="false"/><w:textDirection w:val="lrTb"/>)");
+    const auto section = [&](const QString &references, const QString &titre = QString()) {
+        return s("<w:sectPr>") + references + page + titre + s("</w:sectPr>");
+    };
+    const QString tableau = s(R"(<w:tbl><w:tblPr><w:tblW w:w="5000" w:type="pct"/><w:tblLayout w:type="fixed"/></w:tblPr>)"
+                              R"(<w:tblGrid><w:gridCol w:w="4818"/><w:gridCol w:w="4820"/></w:tblGrid><w:tr>)"
+                              R"(<w:tc><w:tcPr><w:tcW w:w="4818" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>A0</w:t></w:r></w:p></w:tc>)"
+                              R"(<w:tc><w:tcPr><w:tcW w:w="4820" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>B0</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)");
+    const QString corps =
+        para(texte(s("Manuel")))
+        + s(R"(<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val="Table of Contents"/><w:docPartUnique w:val="true"/></w:docPartObj></w:sdtPr>)"
+            R"(<w:sdtContent><w:p><w:pPr><w:pStyle w:val="Titre1"/></w:pPr><w:r><w:t>Sommaire</w:t></w:r></w:p>)")
+        + s("<w:p><w:pPr>") + section(reference.arg(s("default"), s("rH1")) + reference.arg(s("first"), s("rH0")), s("<w:titlePg/>"))
+        + s("</w:pPr></w:p></w:sdtContent></w:sdt>") + para(texte(s("Chapitre un")))
+        + s("<w:p><w:pPr>") + section(reference.arg(s("default"), s("rH2")))
+        + s(R"(<w:pStyle w:val="Titre1"/><w:rPr></w:rPr></w:pPr><w:r><w:rPr></w:rPr></w:r></w:p>)") + tableau
+        + s("<w:p><w:pPr>") + section(reference.arg(s("default"), s("rH3"))) + s("</w:pPr></w:p>") + para(texte(s("Annexe")))
+        + section(reference.arg(s("default"), s("rH4")));
+    const auto entete = [](const char *t) { return fixtures::partie("hdr", para(texte(s(t)))); };
+    const fixtures::Parties parties{
+        {s("word/_rels/document.xml.rels"),
+         fixtures::relations({{s("rH0"), s("header0.xml")}, {s("rH1"), s("header1.xml")}, {s("rH2"), s("header2.xml")},
+                              {s("rH3"), s("header3.xml")}, {s("rH4"), s("header4.xml")}})},
+        {s("word/header0.xml"), entete("Couverture")},
+        {s("word/header1.xml"), entete("Sommaire")},
+        {s("word/header2.xml"), entete("Corps")},
+        {s("word/header3.xml"), entete("Tableaux")},
+        {s("word/header4.xml"), entete("Annexe")},
+        {s("word/styles.xml"), fixtures::partie("styles", s(R"(<w:style w:type="paragraph" w:styleId="Titre1"><w:name w:val="Titre 1"/>)"
+                                                             R"(<w:rPr><w:sz w:val="32"/></w:rPr></w:style>)"))}};
+    const DocumentTexte lu = fixtures::lire(corps, parties);
+    EXPECT_EQ(lu.corps.string().count(QChar(0x1D)), 3);
+
+    // The header texts of each section's references, by type.
+    const auto entetes = [](Paquet &p) {
+        std::vector<std::string> r;
+        for (const auto &sect : tous(p.xml(s("word/document.xml")), "//w:sectPr")) {
+            std::string x;
+            for (const auto &ref : tous(sect, "w:headerReference")) {
+                std::string cible;
+                for (const auto &rel : tous(p.xml(s("word/_rels/document.xml.rels")), "//Relationship"))
+                    if (attr(rel, "Id") == attr(ref, "r:id"))
+                        cible = attr(rel, "Target");
+                x += attr(ref, "w:type") + "=" + un(p.xml(s("word/") + QString::fromStdString(cible)), "//w:t").text().get() + " ";
+            }
+            r.push_back(x);
+        }
+        return r;
+    };
+    const std::vector<std::string> attendues{"default=Sommaire first=Couverture ", "default=Corps ", "default=Tableaux ",
+                                             "default=Annexe "};
+    Paquet p(lu);
+    EXPECT_EQ(entetes(p), attendues);
+    const auto &d = p.xml(s("word/document.xml"));
+    EXPECT_TRUE(un(d, "//w:sectPr[w:headerReference/@w:type='first']/w:titlePg"));
+    // The empty paragraphs as they came: one before the table (its run of nothing aside), one after.
+    const auto tbl = un(d, "//w:body/w:tbl");
+    ASSERT_TRUE(tbl);
+    EXPECT_TRUE(tbl.previous_sibling().child("w:pPr").child("w:sectPr"));
+    EXPECT_EQ(attr(tbl.previous_sibling().child("w:pPr").child("w:pStyle"), "w:val"), "Titre1");
+    EXPECT_TRUE(tbl.next_sibling().child("w:pPr").child("w:sectPr"));
+    EXPECT_EQ(tous(d, "//w:body/w:p[not(.//w:t)][not(w:pPr/w:sectPr)]").size(), 0u) << "no paragraph added";
+    const DocumentTexte relu = allerRetour(lu);
+    Paquet q(relu);
+    EXPECT_EQ(entetes(q), attendues);
+}
+
 // ---- As other programs read the saved copy ---------------------------------------------------
 
 TEST(EcrivainDocxRecus, CopieLueParPythonDocxEtLibreOffice)

@@ -328,6 +328,50 @@ TEST(EnregistrementRecus, LesBorduresDUnTableauRestentCellesDuTableauEtDeSesCase
     }
 }
 
+TEST(EnregistrementRecus, LaGrilleDUnTableauEtLaLargeurDeSesCasesSontEcritesCommeEllesSontVenues)
+{
+    // A table as LibreOffice writes one whose rows' cell edges do not line up: its grid holds a
+    // column 1 twip wide, and the whole is a little wider than its preferred width says.
+    const auto caseDe = [](const char *texte, const char *largeur, int portee = 1) {
+        return QStringLiteral(R"(<w:tc><w:tcPr><w:tcW w:w="%1" w:type="dxa"/>%2</w:tcPr><w:p><w:r><w:t>%3</w:t></w:r></w:p></w:tc>)")
+            .arg(QLatin1String(largeur),
+                 portee > 1 ? QStringLiteral(R"(<w:gridSpan w:val="%1"/>)").arg(portee) : QString(), QLatin1String(texte));
+    };
+    const std::string grille = R"(<w:tblGrid><w:gridCol w:w="1"/><w:gridCol w:w="991"/><w:gridCol w:w="2550"/><w:gridCol w:w="6103"/></w:tblGrid>)";
+    const QString corps = QStringLiteral(R"(<w:tbl><w:tblPr><w:tblW w:w="9638" w:type="dxa"/><w:tblLayout w:type="fixed"/></w:tblPr>)")
+        + QString::fromStdString(grille) + QStringLiteral("<w:tr>") + caseDe("Un", "992", 2) + caseDe("Deux", "2550")
+        + caseDe("Trois", "6103") + QStringLiteral("</w:tr><w:tr>") + caseDe("", "1") + caseDe("Quatre", "3541", 2)
+        + caseDe("Cinq", "6103") + QStringLiteral("</w:tr></w:tbl><w:p><w:r><w:t>Fin</w:t></w:r></w:p>");
+    const DocumentTexte lu = fixtures::lire(corps);
+    const auto largeurs = [](Paquet &p) {
+        std::vector<std::string> r;
+        for (const auto &tc : tous(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl/w:tr/w:tc"))
+            r.push_back(attr(tc.child("w:tcPr").child("w:tcW"), "w:w"));
+        return r;
+    };
+    {
+        // Saved as read: its grid and its cells' widths as they came; the same bytes saved again.
+        Paquet p(lu);
+        EXPECT_EQ(xmlDe(un(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl/w:tblGrid")), grille);
+        EXPECT_EQ(largeurs(p), (std::vector<std::string>{"992", "2550", "6103", "1", "3541", "6103"}));
+        relectureStable(lu);
+    }
+    {
+        // A column made wider: the grid is the cells' again.
+        TextTableBlock *b = blocDe(lu, QStringLiteral("Cinq"));
+        ASSERT_TRUE(b);
+        b->setContentWidth(b->contentWidth() + 20, TextBlock::Absolute);
+        TextTableBlock *c = blocDe(lu, QStringLiteral("Trois"));
+        ASSERT_TRUE(c);
+        c->setContentWidth(c->contentWidth() + 20, TextBlock::Absolute);
+        Paquet p(lu);
+        const auto colonnes = tous(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl/w:tblGrid/w:gridCol");
+        ASSERT_EQ(colonnes.size(), 4u);
+        EXPECT_GT(std::stoi(attr(colonnes[3], "w:w")), 6103 + 300);
+        EXPECT_EQ(largeurs(p)[2], attr(colonnes[3], "w:w"));
+    }
+}
+
 TEST(EnregistrementRecus, CeQueDonneLeStyleDuTableauResteAuStyleEtUnArretExpliciteResteArrete)
 {
     // A table style whose paragraphs have no space after them (the document's have some) and

@@ -123,6 +123,48 @@ std::string cibleDe(Paquet &p, const QString &rels, const std::string &id, std::
     return {};
 }
 
+// Each SVG blip of the body (two) and of the header (one) names, by a relationship of its part,
+// the very SVG read, under the picture `png` it came with (none: the blip has no picture of its
+// own).
+void blipsSvg(Paquet &p, const QByteArray &svg, const std::optional<QByteArray> &png)
+{
+    EXPECT_TRUE(p.texte(s("[Content_Types].xml")).contains(s(R"(<Default Extension="svg" ContentType="image/svg+xml"/>)")));
+    for (const char *partie : {"word/document.xml", "word/header1.xml"}) {
+        SCOPED_TRACE(partie);
+        const QString nom = s(partie);
+        const QString relsPartie = s("word/_rels/") + nom.mid(5) + s(".rels");
+        const auto blips = tous(p.xml(nom), "//*[local-name()='svgBlip']");
+        ASSERT_EQ(blips.size(), nom.contains(u"header") ? 1u : 2u);
+        for (const auto &b : blips) {
+            const std::string cible = cibleDe(p, relsPartie, attr(b, "r:embed"));
+            ASSERT_FALSE(cible.empty());
+            EXPECT_EQ(p.brut(s("word/") + s(cible.c_str())), svg) << cible;
+            const std::string embed = attr(b.parent().parent().parent(), "r:embed");
+            if (png)
+                EXPECT_EQ(p.brut(s("word/") + s(cibleDe(p, relsPartie, embed).c_str())), *png) << embed;
+            else
+                EXPECT_EQ(embed, "");
+        }
+    }
+}
+
+// The document with the picture at index i of its body made 200 × 100 pt (a new attachment in its
+// place, as the user resizes it).
+DocumentTexte agrandie(const DocumentTexte &d, int i)
+{
+    MutableAttributedString t(d.corps);
+    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
+    EXPECT_TRUE(avant);
+    if (!avant)
+        return d;
+    auto apres = std::make_shared<TextAttachment>(*avant);
+    apres->bounds = QSizeF(200, 100);
+    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
+    DocumentTexte r = d;
+    r.corps = t.copy();
+    return r;
+}
+
 const QString RemarqueIllisible = s("image illisible non reprise");
 const QString RemarqueLiee = s("images liées à un fichier extérieur gardées avec leur lien, non montrées");
 const QString RemarqueGraphique = s("graphiques gardés mais non montrés");
@@ -601,16 +643,8 @@ TEST(ObjetsConserves, ImagesEnLigneReecritesTellesQuEllesSontVenues)
         EXPECT_TRUE(ecrit.contains(s(x))) << x;
     relectureStable(lu);
 
-    // The second picture made bigger (a new attachment in its place).
-    DocumentTexte agrandi = lu;
-    MutableAttributedString t(lu.corps);
-    const int i = int(t.string().lastIndexOf(QChar(AttachmentCharacter)));
-    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
-    ASSERT_TRUE(avant);
-    auto apres = std::make_shared<TextAttachment>(*avant);
-    apres->bounds = QSizeF(200, 100);
-    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
-    agrandi.corps = t.copy();
+    // The second picture made bigger.
+    const DocumentTexte agrandi = agrandie(lu, int(lu.corps.string().lastIndexOf(QChar(AttachmentCharacter))));
     const QString x = corps(agrandi);
     EXPECT_TRUE(x.contains(s(R"(descr="Le schéma")")));
     EXPECT_FALSE(x.contains(s(R"(<a:ln w="38100">)")));
@@ -651,41 +685,116 @@ TEST(ObjetsConserves, ImagesAvecSaFormeVectorielleEtGifGardentLeursParties)
     ASSERT_TRUE(lu.entete);
 
     Paquet p(lu);
-    const QString types = p.texte(s("[Content_Types].xml"));
-    EXPECT_TRUE(types.contains(s(R"(<Default Extension="svg" ContentType="image/svg+xml"/>)")));
-    EXPECT_TRUE(types.contains(s(R"(<Default Extension="gif" ContentType="image/gif"/>)")));
-    // Each SVG blip of a part names, by a relationship of that part, the very SVG read.
-    for (const char *partie : {"word/document.xml", "word/header1.xml"}) {
-        SCOPED_TRACE(partie);
-        const QString nom = s(partie);
-        const QString relsPartie = s("word/_rels/") + nom.mid(5) + s(".rels");
-        const auto blips = tous(p.xml(nom), "//*[local-name()='svgBlip']");
-        ASSERT_EQ(blips.size(), nom.contains(u"header") ? 1u : 2u);
-        for (const auto &b : blips) {
-            const std::string cible = cibleDe(p, relsPartie, attr(b, "r:embed"));
-            ASSERT_FALSE(cible.empty());
-            EXPECT_EQ(p.brut(s("word/") + s(cible.c_str())), svg) << cible;
-            // Under the PNG it came with.
-            const std::string png = cibleDe(p, relsPartie, attr(b.parent().parent().parent(), "r:embed"));
-            EXPECT_EQ(p.brut(s("word/") + s(png.c_str())), fixtures::pngUni(4, 2, Qt::red)) << png;
-        }
-    }
+    EXPECT_TRUE(p.texte(s("[Content_Types].xml")).contains(s(R"(<Default Extension="gif" ContentType="image/gif"/>)")));
+    // Under the PNG it came with.
+    blipsSvg(p, svg, fixtures::pngUni(4, 2, Qt::red));
     relectureStable(lu);
 
     // The GIF made bigger: written from the model, with its own bytes.
-    DocumentTexte agrandi = lu;
-    MutableAttributedString t(lu.corps);
-    const int i = int(t.string().indexOf(QChar(AttachmentCharacter), t.string().indexOf(s(" et "))));
-    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
-    ASSERT_TRUE(avant);
-    ASSERT_EQ(avant->contents, gif);
-    auto apres = std::make_shared<TextAttachment>(*avant);
-    apres->bounds = QSizeF(200, 100);
-    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
-    agrandi.corps = t.copy();
-    Paquet q(agrandi);
+    const int i = int(lu.corps.string().indexOf(QChar(AttachmentCharacter), lu.corps.string().indexOf(s(" et "))));
+    ASSERT_EQ(lu.corps.attribute(Attr::Attachment, i).attachment()->contents, gif);
+    Paquet q(agrandie(lu, i));
     const auto embeds = tous(q.xml(s("word/document.xml")), "//wp:inline[wp:extent/@cx='2540000']//a:blip");
     ASSERT_EQ(embeds.size(), 1u);
     const std::string cible = cibleDe(q, s("word/_rels/document.xml.rels"), attr(embeds[0], "r:embed"));
     EXPECT_EQ(q.brut(s("word/") + s(cible.c_str())), gif) << cible;
+}
+
+TEST(ObjetsConserves, ImageDonneeSeulementEnSvgMontreeEtGardee)
+{
+    // A picture given only as SVG (no r:embed of its own, its SVG in the blip's extension list,
+    // as pandoc writes a vector picture with no bitmap copy), in the line of the body, anchored
+    // in the body and in the line of a header: shown, no remark, and saved with its SVG part and
+    // its drawing as they came (no bitmap copy added). Resized, it is written with a PNG copy and
+    // its SVG in the extension; one that names a file outside the package is kept, not shown.
+    const auto seulementSvg = [](const char *rel) {
+        QString p = photo("embed", rel);
+        p.replace(s(R"(<a:blip r:embed="%1"/>)").arg(s(rel)),
+                  s(R"(<a:blip><a:extLst><a:ext uri="{28A0092B-C50C-407E-A947-70E740481C1C}">)"
+                    R"(<a14:useLocalDpi xmlns:a14="http://schemas.microsoft.com/office/drawing/2010/main" val="0"/></a:ext>)"
+                    R"(<a:ext uri="{96DAC541-7B7A-43D3-8B79-37D633B846F1}">)"
+                    R"(<asvg:svgBlip xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="%1"/>)"
+                    R"(</a:ext></a:extLst></a:blip>)")
+                      .arg(s(rel)));
+        return p;
+    };
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\" fill=\"red\"/></svg>");
+    const QByteArray hostile("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"20\">"
+                             "<image width=\"40\" height=\"20\" xlink:href=\"/etc/velmora/secret.png\"/></svg>");
+    const auto paquet = [&](const QByteArray &image) {
+        return fixtures::Parties{
+            {s("word/document.xml"),
+             avecDessins(fixtures::document(para(texte(s("Voici ")) + enLigne(seulementSvg("rS"), 1) + texte(s(" fin")))
+                                            + para(ancre(s(R"(<wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset></wp:positionH>)"
+                                                           R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>)"),
+                                                         seulementSvg("rS"), 2)
+                                                   + texte(s("ancrée")))
+                                            + s(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/></w:sectPr>)")))},
+            {s("word/_rels/document.xml.rels"), rels({{"rS", "image", s("media/rId20.svg")}, {"rH", "header", s("header1.xml")}})},
+            {s("word/header1.xml"), avecDessins(fixtures::partie("hdr", para(texte(s("En-tête ")) + enLigne(seulementSvg("rT"), 3))))},
+            {s("word/_rels/header1.xml.rels"), rels({{"rT", "image", s("media/rId20.svg")}})},
+            {s("word/media/rId20.svg"), image}};
+    };
+    // The SVG with no picture of its own, and no other picture stored.
+    const auto svgGarde = [](Paquet &p, const QByteArray &octets) {
+        blipsSvg(p, octets, std::nullopt);
+        for (const QString &n : Zip::depuisOctets(p.octets).noms())
+            EXPECT_FALSE(n.startsWith(u"word/media/") && !n.endsWith(u".svg")) << n.toStdString();
+    };
+
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(paquet(svg)));
+    EXPECT_TRUE(lu.remarques.isEmpty()) << lu.remarques.join(s("; ")).toStdString();
+    const int i = int(lu.corps.string().indexOf(QChar(AttachmentCharacter)));
+    ASSERT_GE(i, 0);
+    const TextAttachmentPtr piece = lu.corps.attribute(Attr::Attachment, i).attachment();
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->contents, svg);
+    EXPECT_EQ(piece->displaySize(), QSizeF(100, 50));
+    EXPECT_EQ(QColor(piece->image().pixel(20, 10)), QColor(Qt::red)) << "drawn";
+    ASSERT_EQ(lu.objets.size(), 1);
+    const auto *flottante = std::get_if<ObjetFlottant::ContenuImage>(&lu.objets[0].contenu);
+    ASSERT_TRUE(flottante);
+    EXPECT_EQ(flottante->donnees, svg);
+    ASSERT_TRUE(lu.entete);
+    EXPECT_TRUE(lu.entete->attribute(Attr::Attachment, int(lu.entete->string().indexOf(QChar(AttachmentCharacter)))).attachment());
+    {
+        Paquet p(lu);
+        svgGarde(p, svg);
+    }
+    relectureStable(lu);
+
+    // Made bigger: a PNG copy of it, and the SVG itself in the blip's extension.
+    const DocumentTexte agrandi = agrandie(lu, i);
+    Paquet q(agrandi);
+    const auto blips = tous(q.xml(s("word/document.xml")), "//wp:inline[wp:extent/@cx='2540000']//a:blip");
+    ASSERT_EQ(blips.size(), 1u);
+    const QString rels = s("word/_rels/document.xml.rels");
+    const std::string png = cibleDe(q, rels, attr(blips[0], "r:embed"));
+    EXPECT_EQ(QImage::fromData(q.brut(s("word/") + s(png.c_str())), "PNG").size(), QSize(40, 20)) << png;
+    const auto vecteur = tous(blips[0], ".//*[local-name()='svgBlip']");
+    ASSERT_EQ(vecteur.size(), 1u);
+    EXPECT_EQ(q.brut(s("word/") + s(cibleDe(q, rels, attr(vecteur[0], "r:embed")).c_str())), svg);
+    relectureStable(agrandi);
+
+    // One that cannot be drawn safely: kept where it stood (the anchored one too), not shown, and
+    // said so once; saved as it came.
+    const DocumentTexte refuse = LecteurDocx::lireOctets(fixtures::paquet(paquet(hostile)));
+    EXPECT_EQ(refuse.remarques, QStringList{s("images vectorielles (SVG) gardées mais non montrées")});
+    EXPECT_TRUE(refuse.objets.isEmpty());
+    const QString corps = refuse.corps.string();
+    EXPECT_EQ(corps.count(QChar(AttachmentCharacter)), 2);
+    for (int k = 0; k < corps.size(); ++k) {
+        if (corps[k] != QChar(AttachmentCharacter))
+            continue;
+        EXPECT_FALSE(refuse.corps.attribute(Attr::Attachment, k).isValid());
+        EXPECT_TRUE(refuse.corps.attribute(AttributsVL::objetConserve(), k).isValid());
+    }
+    ASSERT_TRUE(refuse.entete);
+    EXPECT_TRUE(refuse.entete->attribute(AttributsVL::objetConserve(), int(refuse.entete->string().indexOf(QChar(AttachmentCharacter)))).isValid());
+    {
+        Paquet p(refuse);
+        svgGarde(p, hostile);
+        EXPECT_EQ(tous(p.xml(s("word/document.xml")), "//wp:anchor").size(), 1u);
+    }
+    relectureStable(refuse);
 }

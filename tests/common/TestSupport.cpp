@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -39,6 +41,17 @@ ProcessResult run(const QString &program, const QStringList &args, int timeoutMs
 bool haveProgram(const QString &name)
 {
     return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+QByteArray pngUni(int largeur, int hauteur, const QColor &couleur)
+{
+    QImage image(largeur, hauteur, QImage::Format_RGB32);
+    image.fill(couleur);
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return octets;
 }
 
 QByteArray readFile(const QString &path)

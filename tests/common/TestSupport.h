@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ ProcessResult run(const QString &program, const QStringList &args,
 bool haveProgram(const QString &name);
 
 QByteArray readFile(const QString &path);
+
+// The PNG bytes of a picture of one colour.
+QByteArray pngUni(int largeur, int hauteur, const QColor &couleur);
 
 // The most memory this process has held so far (its resident high-water mark), in KiB; 0 when
 // unknown. Each test runs in a process of its own: what a test adds to it is its own.

@@ -93,6 +93,14 @@ def main():
 
         with open(os.path.join(tmp, "image.png"), "wb") as f:
             f.write(commun.png())
+        with open(os.path.join(tmp, "image.svg"), "wb") as f:
+            f.write(commun.svg())
+        # pandoc alone on the path: with an SVG converter at hand it would add a PNG copy of an
+        # SVG picture, and the documents would depend on the machine.
+        seul = os.path.join(tmp, "pandoc-seul")
+        os.makedirs(seul)
+        os.symlink(shutil.which("pandoc"), os.path.join(seul, "pandoc"))
+        environnement = dict(os.environ, PATH=seul)
         for nom, quoi, md, options, ref in pandoc.documents():
             if not voulu(nom):
                 continue
@@ -101,7 +109,7 @@ def main():
                 with open(os.path.join(tmp, nom + "-reference.docx"), "wb") as f:
                     f.write(ref)
                 cmd += ["--reference-doc", nom + "-reference.docx"]
-            subprocess.run(cmd, input=md.encode("utf-8"), cwd=tmp, check=True)
+            subprocess.run(cmd, input=md.encode("utf-8"), cwd=tmp, check=True, env=environnement)
             range_(nom, "pandoc" + (" (document de référence modifié)" if ref else ""), quoi, os.path.join(tmp, nom + ".docx"))
 
         sources_lo, quoi_lo = [], {}

@@ -18,6 +18,7 @@
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/UserDefaults.h"
 #include "common/Fenetres.h"
+#include "common/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -68,13 +69,7 @@ inline QString paragraphesDeTexte(int n, int mots = 40)
 // The PNG bytes of a picture of one colour.
 inline QByteArray png(int w, int h, QColor couleur = QColor(200, 60, 40))
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(couleur);
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    image.save(&tampon, "PNG");
-    return octets;
+    return testsupport::pngUni(w, h, couleur);
 }
 
 // Runs what the event loop has queued (follow-ups of edits, reflows, marks).

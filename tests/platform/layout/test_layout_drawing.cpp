@@ -73,13 +73,7 @@ PdfRead pdfOf(Flow &s, int container)
 
 QByteArray pngBytes(QColor c)
 {
-    QImage img(20, 10, QImage::Format_ARGB32);
-    img.fill(c);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return out;
+    return testsupport::pngUni(20, 10, c);
 }
 
 TEST(LayoutDrawing, ColoursDecorationsAndAttachmentsAreDrawn)

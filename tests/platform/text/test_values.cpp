@@ -3,6 +3,7 @@
 #include "platform/text/ImageDecoding.h"
 
 #include "Printers.h"
+#include "common/TestSupport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -214,13 +215,7 @@ namespace {
 // A green 4 × 3 picture as PNG bytes.
 QByteArray pngVert()
 {
-    QImage img(4, 3, QImage::Format_ARGB32);
-    img.fill(Qt::green);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return png;
+    return testsupport::pngUni(4, 3, Qt::green);
 }
 
 }  // namespace

@@ -42,3 +42,12 @@ def png(largeur=160, hauteur=100):
             + morceau(b"IHDR", struct.pack(">IIBBBBB", largeur, hauteur, 8, 2, 0, 0, 0))
             + morceau(b"IDAT", zlib.compress(bytes(lignes), 9))
             + morceau(b"IEND", b""))
+
+
+def svg():
+    """A small vector picture in the spirit of png(): a blue-to-orange gradient, a dark
+    diagonal band and a disc, 160 × 100 points."""
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="160pt" height="100pt" viewBox="0 0 160 100">'
+            '<defs><linearGradient id="fond"><stop offset="0" stop-color="#285ADC"/><stop offset="1" stop-color="#F0961E"/></linearGradient></defs>'
+            '<rect width="160" height="100" fill="url(#fond)"/><path d="M0 0 L160 100" stroke="#1E1E28" stroke-width="10"/>'
+            '<circle cx="120" cy="30" r="18" fill="#F0B020"/></svg>').encode()

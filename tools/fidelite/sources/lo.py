@@ -678,6 +678,62 @@ def documents():
                 auto='<style:style style:name="Sect2" style:family="section"><style:section-properties text:dont-balance-text-columns="false">'
                      '<style:columns fo:column-count="2" fo:column-gap="0.5cm"/></style:section-properties></style:style>'))
 
+    def tableau_deux_colonnes(nom, style, lignes=3):
+        cellule = '<table:table-cell office:value-type="string"><text:p text:style-name="Table_20_Contents">{}</text:p></table:table-cell>'
+        return (f'<table:table table:name="{nom}" table:style-name="{style}"><table:table-column table:number-columns-repeated="2"/>'
+                + "".join(f'<table:table-row>{cellule.format(f"Ligne {i + 1}")}{cellule.format(f"Valeur {10 * (i + 1)}")}</table:table-row>'
+                          for i in range(lignes))
+                + "</table:table>")
+
+    def entete(texte):
+        return f'<text:p text:style-name="Header">{texte}</text:p>'
+
+    ajoute("lo-sections-sommaire-tableaux",
+           "quatre sections, chacune avec son en-tête : la page de titre (en-tête de première page à part) finit avec sa table des matières, "
+           "dont le dernier paragraphe porte la fin de section ; la deuxième finit par un paragraphe vide juste avant un tableau, "
+           "la troisième par un paragraphe vide juste après un tableau",
+           fodt("\n".join([h("Manuel d’utilisation"), p("Édition de mars 2024"),
+                           TOC_DEBUT + '<text:p text:style-name="Contents_20_1">Premier chapitre<text:tab/>2</text:p>'
+                           '<text:p text:style-name="Contents_20_1">Tableaux<text:tab/>3</text:p>'
+                           '<text:p text:style-name="Contents_20_1">Annexe<text:tab/>4</text:p></text:index-body></text:table-of-content>',
+                           '<text:h text:style-name="H_corps" text:outline-level="1">Premier chapitre</text:h>', prose(3), p(""),
+                           tableau_deux_colonnes("T1", "Tab1"), tableau_deux_colonnes("T2", "Tab2"),
+                           '<text:h text:style-name="H_annexe" text:outline-level="1">Annexe</text:h>', prose(2, 1)]),
+                styles=TOC_STYLES,
+                auto=TOC_AUTO
+                + '<style:style style:name="Tab1" style:family="table" style:master-page-name="Tableaux"><style:table-properties style:width="17cm" table:align="margins"/></style:style>'
+                '<style:style style:name="Tab2" style:family="table"><style:table-properties style:width="17cm" table:align="margins"/></style:style>'
+                '<style:style style:name="H_corps" style:family="paragraph" style:parent-style-name="Heading_20_1" style:master-page-name="Corps"/>'
+                '<style:style style:name="H_annexe" style:family="paragraph" style:parent-style-name="Heading_20_1" style:master-page-name="Annexe"/>',
+                mises_en_page=mise_en_page("pm1", entete=True),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header>' + entete("Manuel — sommaire")
+                        + '</style:header><style:header-first>' + entete("Manuel d’utilisation") + '</style:header-first></style:master-page>'
+                        '<style:master-page style:name="Corps" style:page-layout-name="pm1"><style:header>' + entete("Premier chapitre")
+                        + '</style:header></style:master-page>'
+                        '<style:master-page style:name="Tableaux" style:page-layout-name="pm1"><style:header>' + entete("Tableaux")
+                        + '</style:header></style:master-page>'
+                        '<style:master-page style:name="Annexe" style:page-layout-name="pm1"><style:header>' + entete("Annexe")
+                        + '</style:header></style:master-page>'))
+
+    def case(texte, portee=1):
+        etendue = f' table:number-columns-spanned="{portee}"' if portee > 1 else ""
+        return (f'<table:table-cell table:style-name="TE.c" office:value-type="string"{etendue}><text:p text:style-name="Table_20_Contents">{texte}</text:p>'
+                "</table:table-cell>" + "<table:covered-table-cell/>" * (portee - 1))
+
+    ajoute("lo-tableau-colonne-etroite",
+           "un tableau dont les bords de cases ne tombent pas l’un sous l’autre d’une ligne à l’autre : sa grille a une colonne de 22 twips",
+           fodt("\n".join([p("Nomenclature :"),
+                           '<table:table table:name="TE" table:style-name="TE">'
+                           + "".join(f'<table:table-column table:style-name="TE.{c}"/>' for c in "ABCD")
+                           + "<table:table-row>" + case("N°", 2) + case("Article") + case("Description") + "</table:table-row>"
+                           + "<table:table-row>" + case("") + case("1") + case("Vis") + case("Vis à bois, tête fraisée") + "</table:table-row>"
+                           + "<table:table-row>" + case("2", 2) + case("Écrou") + case("Écrou hexagonal M6") + "</table:table-row></table:table>",
+                           prose(1)]),
+                auto='<style:style style:name="TE" style:family="table"><style:table-properties style:width="17cm" table:align="margins"/></style:style>'
+                + "".join(f'<style:style style:name="TE.{c}" style:family="table-column"><style:table-column-properties style:column-width="{w}"/></style:style>'
+                          for c, w in zip("ABCD", ("0.002cm", "1.748cm", "4.5cm", "10.75cm")))
+                + '<style:style style:name="TE.c" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>'))
+
     return docs
 
 

@@ -111,6 +111,10 @@ def documents():
     ajoute("pandoc-image", "une figure avec légende",
            prose(1) + "\n\n![Le schéma d’organisation](image.png){width=8cm}\n\n" + prose(1, 2) + "\n")
 
+    # (generer.py runs pandoc where it finds no SVG converter: the picture stays SVG only.)
+    ajoute("pandoc-image-svg", "une figure donnée seulement en SVG, sans copie en PNG (a:blip sans r:embed, asvg:svgBlip)",
+           prose(1) + "\n\n![Le schéma vectoriel](image.svg){width=8cm}\n\n" + prose(1, 2) + "\n", ref=A4_SEUL)
+
     ajoute("pandoc-notes", "trois notes de bas de page (style Footnote Text du document)",
            "Le rapport[^1] cite deux sources[^2] et une enquête[^3].\n\n" + prose(2) +
            "\n\n[^1]: Publié en janvier.\n[^2]: Voir l’annexe B.\n[^3]: Menée auprès de 300 adhérents.\n")
