@@ -270,15 +270,21 @@ Redaction::Redaction(const DocumentTexte &document)
     idRevision = doc.commentaires.isEmpty() ? 1 : qint64(doc.commentaires.lastKey()) + 1;
 
     // Comments sharing another's passage: those with a parent and no passage of their own.
-    QSet<int> marques;
+    // Comments on a point whose passage is still the one character they marked: at that point.
+    QHash<int, int> marques; // id -> characters marked, or -1 when in several places
     doc.corps.enumerateAttribute(AttributsVL::commentaire(), doc.corps.fullRange(), 0,
-                                 [&](const AttributeValue &v, Range, bool &) {
-                                     if (v.isInt())
-                                         marques.insert(int(v.toInt()));
+                                 [&](const AttributeValue &v, Range r, bool &) {
+                                     if (!v.isInt())
+                                         return;
+                                     const int id = int(v.toInt());
+                                     marques.insert(id, marques.contains(id) ? -1 : r.length);
                                  });
-    for (const Commentaire &c : doc.commentaires)
+    for (const Commentaire &c : doc.commentaires) {
         if (c.parent && *c.parent != c.id && !marques.contains(c.id))
             commentairesPartages[*c.parent].push_back(c.id);
+        if (c.point != Commentaire::Point::Aucun && marques.value(c.id) == 1)
+            commentairesAuPoint.insert(c.id, c.point);
+    }
 }
 
 std::vector<int> Redaction::commentairesDuPassage(int id) const
@@ -300,7 +306,12 @@ QString Redaction::ouvrirCommentaire(int id)
 {
     QString x;
     for (int d : commentairesDuPassage(id)) {
-        x += QLatin1String("<w:commentRangeStart w:id=\"") + QString::number(d) + QLatin1String("\"/>");
+        // (A comment at the point before its character: its reference alone.)
+        const Commentaire::Point point = commentairesAuPoint.value(d, Commentaire::Point::Aucun);
+        if (point == Commentaire::Point::Aucun)
+            x += QLatin1String("<w:commentRangeStart w:id=\"") + QString::number(d) + QLatin1String("\"/>");
+        else if (point == Commentaire::Point::AvantSonCaractere)
+            x += referenceCommentaire(d);
         if (std::find(commentairesEcrits.begin(), commentairesEcrits.end(), d) == commentairesEcrits.end())
             commentairesEcrits.push_back(d);
     }
@@ -311,8 +322,14 @@ QString Redaction::ouvrirCommentaire(int id)
 QString Redaction::finCommentaires(int id) const
 {
     QString x;
-    for (int c : commentairesDuPassage(id))
-        x += finCommentaire(c);
+    for (int c : commentairesDuPassage(id)) {
+        // (A comment at the point after its character: its reference alone.)
+        const Commentaire::Point point = commentairesAuPoint.value(c, Commentaire::Point::Aucun);
+        if (point == Commentaire::Point::Aucun)
+            x += finCommentaire(c);
+        else if (point == Commentaire::Point::ApresSonCaractere)
+            x += referenceCommentaire(c);
+    }
     return x;
 }
 

@@ -173,6 +173,7 @@ struct Texte {
     bool masque = false;           // hidden text
     QString effets;                // run-property elements kept as read (AttributsVL::effetsGardes)
     QString gardees;               // w:rtl and w:cs kept as read (AttributsVL::proprietesSegment)
+    QString gardeesFin;            // w:eastAsianLayout kept as read (the same), after the emphasis mark
     QString changement;            // its tracked formatting change kept as read (w:rPrChange, its id
                                    // the writer's: see Redaction::numeroterRevisions)
     bool operator==(const Texte &) const = default;
@@ -238,7 +239,7 @@ struct Segment {
     ImageConserveePtr image;                   // a picture's drawing as it came
     std::shared_ptr<const Signets> signets;    // the bookmarks it lies in
     std::optional<int> noteFin;                // an endnote's call or mark
-    EquationConserveePtr equation;             // a kept equation shown by these characters
+    PassageConservePtr passage;                // a kept passage shown by these characters
     ControleConservePtr controle;              // the innermost content control around it
     StyleCaracterePtr style;                   // the character style its run named, as read
 };
@@ -250,8 +251,14 @@ bool finitParUnParagraphe(QStringView xml);
 std::vector<const ControleConserve *> chaineControles(const ControleConserve *c,
                                                       std::initializer_list<ControleConserve::Niveau> niveaux);
 
+// The characters `chaine` of the range `plage` of a text as they are written: a space that
+// stands for a line feed or carriage return of the file (AttributsVL::finDeLigneGardee) gives
+// that character back.
+QString avecFinsDeLigne(const AttributedString &texte, Range plage, QString chaine);
 // Text elements of a string (w:t or w:delText, tabs, breaks, symbols).
 QString texteDeSegment(QStringView texte, bool supprime, bool secours);
+// A comment's reference run.
+QString referenceCommentaire(int id);
 // End of a comment range and its reference run.
 QString finCommentaire(int id);
 // The XML with each tracked-change id left to the writer (kept properties: XmlConserve's mark
@@ -398,6 +405,8 @@ public:
     DefStyle base = baseFixe();
     std::optional<int> commentaireOuvert;
     std::vector<int> commentairesEcrits;
+    // The comments written at a point (Commentaire::point) rather than around their passage.
+    QHash<int, Commentaire::Point> commentairesAuPoint;
     qint64 idRevision = 1; // 64 bits: a comment identifier of INT_MAX still gives a next one
     QMap<int, std::vector<ObjetFlottant>> objetsParParagraphe;
     int dernierParagraphe = -1;

@@ -352,7 +352,8 @@ static Texte avecLeStyleDuTableau(const Texte &base, const Texte &dansLaCase, co
                                 &Texte::souligne, &Texte::barre, &Texte::couleur, &Texte::fond, &Texte::position,
                                 &Texte::secours, &Texte::majuscules, &Texte::petitesCapitales, &Texte::barreDouble,
                                 &Texte::soulignement, &Texte::couleurSoulignement, &Texte::espacement, &Texte::decalage,
-                                &Texte::masque, &Texte::effets, &Texte::gardees, &Texte::changement);
+                                &Texte::masque, &Texte::effets, &Texte::gardees, &Texte::gardeesFin,
+                                &Texte::changement);
 }
 
 QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
@@ -538,16 +539,21 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     pr += garde({"framePr", "widowControl"});
     pr += numPr;
     pr += garde({"suppressLineNumbers"});
-    for (const auto &b : ps.textBlocks) {
-        if (!b || std::dynamic_pointer_cast<TextTableBlock>(b))
-            continue;
-        const QString bords = elementBordure(QStringLiteral("top"), *b, TextBlock::MinY)
-            + elementBordure(QStringLiteral("left"), *b, TextBlock::MinX)
-            + elementBordure(QStringLiteral("bottom"), *b, TextBlock::MaxY)
-            + elementBordure(QStringLiteral("right"), *b, TextBlock::MaxX);
+    // Its box's borders; without a box, its own border that drew none as it came (one that
+    // takes its style's away).
+    const auto boite = std::find_if(ps.textBlocks.cbegin(), ps.textBlocks.cend(), [](const TextBlockPtr &b) {
+        return b && !std::dynamic_pointer_cast<TextTableBlock>(b);
+    });
+    if (boite != ps.textBlocks.cend()) {
+        const TextBlock &b = **boite;
+        const QString bords = elementBordure(QStringLiteral("top"), b, TextBlock::MinY)
+            + elementBordure(QStringLiteral("left"), b, TextBlock::MinX)
+            + elementBordure(QStringLiteral("bottom"), b, TextBlock::MaxY)
+            + elementBordure(QStringLiteral("right"), b, TextBlock::MaxX);
         if (!bords.isEmpty())
             pr += QLatin1String("<w:pBdr>") + bords + QLatin1String("</w:pBdr>");
-        break;
+    } else {
+        pr += garde({"pBdr"});
     }
     pr += garde({"shd"});
     if (!tabs.isEmpty()) {

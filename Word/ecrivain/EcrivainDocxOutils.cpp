@@ -62,7 +62,10 @@ QString echapperXML(QStringView texte, bool attribut)
         default: break;
         }
         if (c < 0x20) {
-            if (c == 0x09 || c == 0x0A || c == 0x0D)
+            // (A carriage return as such would be read as a line feed.)
+            if (c == 0x0D)
+                sortie += QLatin1String("&#13;");
+            else if (c == 0x09 || c == 0x0A)
                 sortie += QChar(c);
             continue; // other C0 controls are not XML 1.0 characters
         }

@@ -303,11 +303,28 @@ QString numeroterRevisions(QString xml, qint64 &prochain)
     return xml;
 }
 
+QString referenceCommentaire(int id)
+{
+    return QLatin1String("<w:r><w:commentReference w:id=\"") + QString::number(id) + QLatin1String("\"/></w:r>");
+}
+
 QString finCommentaire(int id)
 {
-    const QString n = QString::number(id);
-    return QLatin1String("<w:commentRangeEnd w:id=\"") + n + QLatin1String("\"/><w:r><w:commentReference w:id=\"") + n
-        + QLatin1String("\"/></w:r>");
+    return QLatin1String("<w:commentRangeEnd w:id=\"") + QString::number(id) + QLatin1String("\"/>")
+        + referenceCommentaire(id);
+}
+
+QString avecFinsDeLigne(const AttributedString &texte, Range plage, QString chaine)
+{
+    texte.enumerateAttribute(AttributsVL::finDeLigneGardee(), plage, 0, [&](const AttributeValue &v, Range r, bool &) {
+        const QString c = v.isString() ? v.toString() : QString();
+        if (c != u"\n" && c != u"\r")
+            return;
+        for (int i = std::max(r.location, plage.location); i < std::min(r.end(), plage.end()); ++i)
+            if (chaine.at(i - plage.location) == u' ')
+                chaine[i - plage.location] = c.front();
+    });
+    return chaine;
 }
 
 QString texteDeSegment(QStringView texte, bool supprime, bool secours)
@@ -322,7 +339,8 @@ QString texteDeSegment(QStringView texte, bool supprime, bool secours)
         const QString echappe = echapperXML(enAttente, false);
         const auto blanc = [](QChar c) { return c == u' ' || c == u'\n' || c == u'\r'; };
         const bool garder = !echappe.isEmpty()
-                            && (blanc(echappe.front()) || blanc(echappe.back()) || echappe.contains(QLatin1String("  ")));
+                            && (blanc(echappe.front()) || blanc(echappe.back()) || echappe.contains(QLatin1String("  "))
+                                || enAttente.contains(u'\n') || enAttente.contains(u'\r'));
         x += QLatin1Char('<') + nom + (garder ? QLatin1String(" xml:space=\"preserve\">") : QLatin1String(">")) + echappe
             + QLatin1String("</") + nom + QLatin1Char('>');
         enAttente.clear();
@@ -394,7 +412,7 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
         s.objet = a.value(AttributsVL::objetConserve()).object<XmlConserve>();
         s.image = a.value(AttributsVL::objetConserve()).object<ImageConservee>();
         s.signets = a.value(AttributsVL::signets()).object<Signets>();
-        s.equation = a.value(AttributsVL::equationConservee()).object<EquationConservee>();
+        s.passage = a.value(AttributsVL::passageConserve()).object<PassageConserve>();
         const AttributeValue noteFin = a.value(AttributsVL::appelNoteFin());
         if (noteFin.isInt())
             s.noteFin = int(noteFin.toInt());
@@ -407,7 +425,7 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
                 && l.champ == s.champ && l.note == s.note && l.noteFin == s.noteFin && l.lien == s.lien
                 && l.commentaire == s.commentaire && memeRevision(l.insertion, s.insertion)
                 && memeRevision(l.suppression, s.suppression) && memeValeur(l.champConserve, s.champConserve)
-                && signetsContinus(l.signets, s.signets) && memeValeur(l.equation, s.equation)
+                && signetsContinus(l.signets, s.signets) && memeValeur(l.passage, s.passage)
                 && memeValeur(l.controle, s.controle) && memeValeur(l.style, s.style)) {
                 l.plage.length += r.length;
                 return;
@@ -447,8 +465,8 @@ struct Redaction::SegmentsEcrits {
     QString x;
     std::optional<QString> lienOuvert;
     bool marqueEcrite = false;
-    // The end of the kept equation written last: its characters write nothing more.
-    int finEquation = -1;
+    // The end of the kept passage written last: its characters write nothing more.
+    int finPassage = -1;
 };
 
 void Redaction::fermerLien(SegmentsEcrits &e)
@@ -608,17 +626,21 @@ QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool prem
     const bool supprime = s.suppression != nullptr;
     QString contenu;
 
-    // A kept equation, as it came, in place of the characters that show it while they are
-    // those it was shown as (once the user changed them, they are text).
-    Range plageEquation;
-    if (s.equation && s.plage.location < e.finEquation) {
-        // inside the equation just written
-    } else if (s.equation && s.equation->xml()
-               && texte.attribute(AttributsVL::equationConservee(), s.plage.location, &plageEquation, e.p.plage()).isValid()
-               && plageEquation.location == s.plage.location
-               && texte.string().mid(plageEquation.location, plageEquation.length) == s.equation->texte()) {
-        e.finEquation = plageEquation.end();
-        contenu = envelopperRevision(xmlConserve(*s.equation->xml(), e.partie), s);
+    // A kept passage, as it came, in place of the characters that show it while they are
+    // those it was shown as (once the user changed them, they are text): among the runs, or
+    // inside a run of the characters' formatting.
+    Range plagePassage;
+    if (s.passage && s.plage.location < e.finPassage) {
+        // inside the passage just written
+    } else if (s.passage && s.passage->xml()
+               && texte.attribute(AttributsVL::passageConserve(), s.plage.location, &plagePassage, e.p.plage()).isValid()
+               && plagePassage.location == s.plage.location
+               && texte.string().mid(plagePassage.location, plagePassage.length) == s.passage->texte()) {
+        e.finPassage = plagePassage.end();
+        QString x = xmlConserve(*s.passage->xml(), e.partie);
+        if (s.passage->place() == PassageConserve::Place::Segment)
+            x = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style) + x + QLatin1String("</w:r>");
+        contenu = envelopperRevision(x, s);
     } else if (s.note && doc.notes.contains(*s.note)) {
         contenu = envelopperRevision(appelDeNote(s, chaine, baseNote, styleNote), s);
     } else if (premier && e.premierDeNote && contexte.note && s.texte.position == 1
@@ -643,7 +665,7 @@ QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool prem
         contenu = envelopperRevision(run, s);
     } else if (s.champ) {
         const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style)
-            + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
+            + texteDeSegment(avecFinsDeLigne(texte, s.plage, chaine), supprime, s.texte.secours) + QLatin1String("</w:r>");
         contenu = QLatin1String("<w:fldSimple w:instr=\" ") + echapperXML(*s.champ, true) + QLatin1String(" \">")
             + envelopperRevision(run, s) + QLatin1String("</w:fldSimple>");
     } else if (s.objet) {
@@ -666,7 +688,7 @@ QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool prem
             contenu = envelopperRevision(run, s);
         }
     } else {
-        const QString t = texteDeSegment(chaine, supprime, s.texte.secours);
+        const QString t = texteDeSegment(avecFinsDeLigne(texte, s.plage, chaine), supprime, s.texte.secours);
         if (!t.isEmpty()) {
             const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style) + t
                 + QLatin1String("</w:r>");

@@ -178,7 +178,7 @@ const CaseLue *lue(const Case &c)
 
 // The cell as read while it stands where it was read (its row and column, in a grid of the
 // same size): what its file gave it there still applies (the table style's parts for that
-// place, its borders' share with its neighbours).
+// place).
 const CaseLue *lueEnPlace(const Case &c, const Grille &g)
 {
     const CaseLue *l = lue(c);
@@ -187,8 +187,7 @@ const CaseLue *lueEnPlace(const Case &c, const Grille &g)
         : nullptr;
 }
 
-// Whether the cell, read where it stands (enPlace, see lueEnPlace), shows the borders it was read
-// with.
+// Whether the cell, as read (l), shows the borders it was read with.
 bool bordsLus(const Case &c, const CaseLue *l)
 {
     if (!l)
@@ -369,15 +368,14 @@ QString garde(const Case &c, std::initializer_list<const char *> noms)
     return g;
 }
 
-// A cell's borders (w:tcBorders): as read while it shows the borders it was read with where it
-// was read; in a
-// table whose cells all have the same ones, none but for a cell without any; otherwise its own
-// on every edge.
-QString bordsCase(const Disposition &d, const Case &c, const CaseLue *enPlace)
+// A cell's borders (w:tcBorders): as read while it shows the borders it was read with (wherever
+// it stands now: the table's and its style's borders are those of its place); in a table whose
+// cells all have the same ones, none but for a cell without any; otherwise its own on every edge.
+QString bordsCase(const Disposition &d, const Case &c)
 {
     const TextBlock &b = *c.bloc;
     QString p;
-    if (d.recu && bordsLus(c, enPlace)) {
+    if (d.recu && bordsLus(c, lue(c))) {
         p += garde(c, {"tcBorders"});
     } else if (d.bordures.decision == Bordures::UniformeAvecBord && !d.recu) {
         if (!(bord(b, TextBlock::MinX) > 0))
@@ -396,6 +394,27 @@ QString bordsCase(const Disposition &d, const Case &c, const CaseLue *enPlace)
         p += QLatin1String("</w:tcBorders>");
     }
     return p;
+}
+
+// A cell's shading (w:shd): while it shows the one it was read with, none when its table's style
+// gave it (the style gives the cell that of its place, as it does a row added as a copy of it),
+// else its own as it came; otherwise its colour, or a shading of none where it showed one.
+QString fondCase(const Case &c)
+{
+    const QRgb fond = CaseLue::fondDe(*c.bloc);
+    const CaseLue *l = lue(c);
+    if (l && fond == l->fond) {
+        if (l->fondDuStyle)
+            return QString();
+        if (const QString propre = garde(c, {"shd"}); !propre.isEmpty())
+            return propre;
+    }
+    if (fond != 0)
+        if (const auto h = hexa(c.bloc->backgroundColor()))
+            return QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + *h + QLatin1String("\"/>");
+    if (l && l->fond != 0)
+        return QStringLiteral("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>");
+    return QString();
 }
 
 // A cell's margins (w:tcMar) where they are not the table's: a top one over 1 pt, a bottom one,
@@ -419,7 +438,7 @@ QString margesCase(const Disposition &d, const TextBlock &b)
 // A cell's properties over the grid columns [col, col + n), in the order of the format, with
 // those it kept from its file in their places (its tracked change last: see
 // TableauEcrit::cellule).
-QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusion fusion, const CaseLue *enPlace)
+QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusion fusion)
 {
     const TextBlock &b = *c.bloc;
     QString p = garde(c, {"cnfStyle"}) + QLatin1String("<w:tcW w:w=\"") + QString::number(d.grille.sommeTwips(col, col + n))
@@ -430,10 +449,8 @@ QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusi
         p += QLatin1String("<w:vMerge w:val=\"restart\"/>");
     else if (fusion == Fusion::Suite)
         p += QLatin1String("<w:vMerge/>");
-    p += bordsCase(d, c, enPlace);
-    const QColor fond = b.backgroundColor();
-    if (const auto h = hexa(fond); h && fond.alphaF() > 0)
-        p += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + *h + QLatin1String("\"/>");
+    p += bordsCase(d, c);
+    p += fondCase(c);
     p += garde(c, {"noWrap"});
     p += margesCase(d, b);
     p += garde(c, {"textDirection", "tcFitText"});
@@ -676,7 +693,7 @@ QString Redaction::TableauEcrit::cellule(const Entree &e, int n, const MarquesLi
         else if (const auto r = marqueEntiere(texte, *e.cellule, AttributsVL::insertion()))
             marqueCase = redaction.marqueRevision(QStringLiteral("cellIns"), *r);
     }
-    return QLatin1String("<w:tc><w:tcPr>") + proprietesCase(disposition, *e.cellule, e.colonne, n, fusion, enPlace) + marqueCase
+    return QLatin1String("<w:tc><w:tcPr>") + proprietesCase(disposition, *e.cellule, e.colonne, n, fusion) + marqueCase
         + garde(*e.cellule, {"tcPrChange"}) + QLatin1String("</w:tcPr>") + contenuCase + QLatin1String("</w:tc>");
 }
 

@@ -158,6 +158,7 @@ Texte proprietesTexte(const Attributes &attributs)
     t.effets = effetsSurs(attributs.value(AttributsVL::effetsGardes()).toString());
     if (const auto gardees = attributs.value(AttributsVL::proprietesSegment()).object<ProprietesGardees>()) {
         t.gardees = gardees->element(QStringLiteral("rtl")) + gardees->element(QStringLiteral("cs"));
+        t.gardeesFin = gardees->element(QStringLiteral("eastAsianLayout"));
         t.changement = gardees->element(QStringLiteral("rPrChange"));
     }
     return t;
@@ -282,11 +283,13 @@ QString differenceTexte(const Texte &texte, const Texte &base, const QString &st
         const char *v = texte.position >= 1 ? "superscript" : (texte.position < 0 ? "subscript" : "baseline");
         c += QLatin1String("<w:vertAlign w:val=\"") + QLatin1String(v) + QLatin1String("\"/>");
     }
-    // Right-to-left text and its script kept as they came, before the emphasis mark; a tracked
-    // change of the formatting last.
+    // Right-to-left text and its script kept as they came, before the emphasis mark, the East
+    // Asian layout after it; a tracked change of the formatting last.
     if (texte.gardees != base.gardees)
         c += texte.gardees;
     c += accent;
+    if (texte.gardeesFin != base.gardeesFin)
+        c += texte.gardeesFin;
     if (texte.changement != base.changement)
         c += texte.changement;
     if (c.isEmpty())

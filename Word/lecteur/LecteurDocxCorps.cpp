@@ -313,8 +313,16 @@ std::shared_ptr<Lecture::FormatParagraphe> Lecture::formatParagraphe(Element pPr
     if (const auto v = attribut("val", pStyle))
         f.styleId = *v;
 
-    // What the model does not hold of them and of their mark, kept.
+    // What the model does not hold of them and of their mark, kept. Its own border that draws
+    // none of the sides a box is made of (an empty one, which takes its style's away) among
+    // them: a paragraph without a box writes it back.
     f.gardees = proprietesGardees(pPr, ProprietesParagrapheGardees, {"pPrChange"});
+    if (const Element pBdr = enfant("pBdr", pPr); pBdr && !coteDeFilet(pBdr))
+        if (const XmlConservePtr x = conserver(pBdr); x && x->ressources().empty()) {
+            QMap<QString, QString> elements = f.gardees ? f.gardees->elements() : QMap<QString, QString>();
+            elements.insert(QStringLiteral("pBdr"), x->xmlBrut());
+            f.gardees = std::make_shared<const ProprietesGardees>(std::move(elements));
+        }
     f.gardeesMarque = proprietesGardees(f.rPrMarque, ProprietesSegmentGardees, {"rPrChange"});
 
     // Paragraph properties.
@@ -543,7 +551,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         }
         if (it->position < cible.length() && !commentairesPoses.contains(it->id)
             && !cible.attribute(AttributsVL::commentaire(), it->position).isValid())
-            marquerCommentaire(it->id, it->position, 1, cible);
+            marquerAuPoint(it->id, it->position, Commentaire::Point::AvantSonCaractere, cible);
         it = commentairesAuPoint.erase(it);
     }
 
@@ -732,6 +740,14 @@ void Lecture::ajouter(MutableAttributedString &cible, const AttributedString &te
                            Range(debut, 1));
 }
 
+bool Lecture::coteDeFilet(Element pBdr)
+{
+    for (const char *nom : {"top", "bottom", "left", "right"})
+        if (bordureVisible(enfant(nom, pBdr)))
+            return true;
+    return false;
+}
+
 TextBlockPtr Lecture::blocBordures(Element pBdr)
 {
     if (!pBdr) {
@@ -773,8 +789,7 @@ TextBlockPtr Lecture::blocBordures(Element pBdr)
                              {"left", TextBlock::MinX, {}}, {"right", TextBlock::MaxX, {}}};
         for (Cote c : tous) {
             c.element = enfant(c.nom, pBdr);
-            const auto val = attribut("val", c.element);
-            if (c.element && val && *val != u"none" && *val != u"nil")
+            if (bordureVisible(c.element))
                 cotes.push_back(c);
         }
         TextBlockPtr bloc;

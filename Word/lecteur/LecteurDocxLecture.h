@@ -280,6 +280,9 @@ public:
     QHash<QString, unsigned> aspectsStyles;
     static unsigned aspectsDonnes(const docx::PropsTexte &seul);
     TextBlockPtr blocBordures(docx::Element pBdr);
+    // Whether a paragraph's w:pBdr draws a side of its box (a side, top, bottom, left or right,
+    // whose w:val is neither "none" nor "nil").
+    static bool coteDeFilet(docx::Element pBdr);
     // The style of a paragraph with those properties and that list, without text blocks.
     static ParagraphStyle styleParagraphe(const docx::PropsPara &proprietes, const QList<TextListPtr> &listes);
     // The attributes every character of a paragraph takes: its style and its style name, its
@@ -392,6 +395,8 @@ public:
     // Whether the complex field at the top of `etat` is complete: its type, link or kept field
     // worked out from its code.
     void analyserChamp(ChampOuvert &champ, bool separe);
+    // Says that a kept field shows its last result, unless a command makes it again.
+    void remarqueChamp(const ChampConserve &champ);
     // Writes what stands for a field whose result is empty: the page number's placeholder for
     // a PAGE or NUMPAGES field, a U+FFFC carrying a kept field.
     void resultatVide(const std::optional<QString> &type, const ChampConservePtr &conserve,
@@ -399,7 +404,7 @@ public:
                       MutableAttributedString &cible);
     // The number of the last kept field.
     int champsConserves = 0;
-    int equationsConservees = 0; // numbers the equations kept
+    int passagesConserves = 0; // numbers the passages kept (equations, rubies, symbols)
 
     // ---- Content controls (LecteurDocxControles.cpp) --------------------------------------
     // A w:sdt kept as it came, around content of that level, inside `parent`; none when its
@@ -560,6 +565,8 @@ public:
     // The bookmarks one character may lie in.
     static constexpr size_t SignetsImbriquesMax = 64;
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
+    // A comment on a point: the character at `position`, which lies on that side of the point.
+    void marquerAuPoint(int id, int position, Commentaire::Point point, MutableAttributedString &cible);
 
     // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
     // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
@@ -735,7 +742,7 @@ public:
     // The children of `proprietes` named in `noms` (in their order), kept as they came (the id of
     // one named in `revisions` left to the writer); none when there is none.
     // Those of a run's (or a paragraph mark's) w:rPr (its tracked formatting change among them).
-    static inline const std::vector<const char *> ProprietesSegmentGardees{"rtl", "cs", "rPrChange"};
+    static inline const std::vector<const char *> ProprietesSegmentGardees{"rtl", "cs", "eastAsianLayout", "rPrChange"};
     ProprietesGardeesPtr proprietesGardees(docx::Element proprietes, const std::vector<const char *> &noms,
                                            const std::vector<const char *> &revisions = {});
     // A part of the package that kept XML refers to (neither a picture nor one of the parts the

@@ -169,6 +169,14 @@ void Lecture::marquerCommentaire(int id, int debut, int longueur, MutableAttribu
     commentairesPoses.insert(id);
 }
 
+void Lecture::marquerAuPoint(int id, int position, Commentaire::Point point, MutableAttributedString &cible)
+{
+    marquerCommentaire(id, position, 1, cible);
+    const AttributeValue marque = cible.attribute(AttributsVL::commentaire(), position);
+    if (marque.isInt() && marque.toInt() == id)
+        resultat.commentaires[id].point = point;
+}
+
 void Lecture::lireBorneSignet(Element borne, MutableAttributedString &cible)
 {
     const auto id = attribut("id", borne);

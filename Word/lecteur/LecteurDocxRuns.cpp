@@ -18,6 +18,7 @@ const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non rep
 const char *const RemarqueEquations = "équations reprises en texte simple";
 const char *const RemarqueEquationsGardees = "équations gardées telles quelles, montrées en texte simple";
 const char *const RemarqueRuby = "annotations ruby non reprises";
+const char *const RemarqueRubyGardee = "annotations ruby gardées mais non affichées";
 const char *const RemarqueEffets =
     "effets de caractères (accentuation, contour, ombre, relief, gravure) gardés mais non affichés";
 const char *const RemarqueMasque = "texte masqué gardé mais non affiché";
@@ -219,7 +220,15 @@ void Lecture::analyserChamp(ChampOuvert &champ, bool separe)
     d.parent = champ.parent;
     d.numero = ++champsConserves;
     champ.conserve = ChampConserve::creer(std::move(d));
-    ajouterRemarque(RemarqueChamps);
+    remarqueChamp(*champ.conserve);
+}
+
+void Lecture::remarqueChamp(const ChampConserve &champ)
+{
+    // A table of contents of the headings (this program's own among them) is made again by the
+    // table-of-contents command, with the page references in it: nothing of it stays frozen.
+    if (!champ.dansTableDesTitres())
+        ajouterRemarque(RemarqueChamps);
 }
 
 void Lecture::resultatVide(const std::optional<QString> &type, const ChampConservePtr &conserve,
@@ -366,7 +375,7 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
                     d.parent = champInterieur(etat, env);
                     d.numero = ++champsConserves;
                     copie.conserve = ChampConserve::creer(std::move(d));
-                    ajouterRemarque(RemarqueChamps);
+                    remarqueChamp(*copie.conserve);
                 }
             }
             const int avant = p.cible->length();
@@ -401,9 +410,9 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
             if (p.cible->length() == debut)
                 ajouter(*p.cible, QString(QChar(AttachmentCharacter)), attributsTexte(propsPara));
             const Range plage(debut, p.cible->length() - debut);
-            p.cible->addAttribute(AttributsVL::equationConservee(),
-                                  EquationConservee::creer(std::move(x), p.cible->string().mid(debut, plage.length),
-                                                           ++equationsConservees),
+            p.cible->addAttribute(AttributsVL::passageConserve(),
+                                  PassageConserve::creer(std::move(x), p.cible->string().mid(debut, plage.length),
+                                                         ++passagesConserves),
                                   plage);
             ajouterRemarque(RemarqueEquationsGardees);
         }
@@ -667,7 +676,15 @@ void Lecture::lireDansSegment(Element e, const char *n, SegmentLu &s)
     } else if (estNom(n, "softHyphen")) {
         ecrire(QString(QChar(0x00AD)));
     } else if (estNom(n, "sym")) {
+        // Shown by the character it stands for, written back as it came.
+        const int debut = cible.length();
         symbole(e, s.props, s.propsPara, s.etat, s.courants, cible);
+        if (cible.length() > debut)
+            if (XmlConservePtr x = conserver(e))
+                cible.addAttribute(AttributsVL::passageConserve(),
+                                   PassageConserve::creer(std::move(x), cible.string().mid(debut),
+                                                          ++passagesConserves, PassageConserve::Place::Segment),
+                                   Range(debut, cible.length() - debut));
     } else if (estNom(n, "fldChar")) {
         lireCaractereChamp(e, s);
     } else if (estNom(n, "instrText") || estNom(n, "delInstrText")) {
@@ -703,15 +720,25 @@ void Lecture::lireDansSegment(Element e, const char *n, SegmentLu &s)
                     avecStyle(attributsTexte(eleve).with(AttributsVL::appelNoteFin(), s.p.noteFin)));
         }
     } else if (estNom(n, "ruby")) {
-        // The base text stays in the line; the annotation above it is left out.
+        // The base text stays in the line; the annotation above it is not shown. Its run (its
+        // properties and the ruby) is kept as it came over the base text.
         QString annotation;
         texteBrut(enfant("rt", e), annotation, s.p.profondeur);
+        const int debut = cible.length();
+        XmlConservePtr x = conserver(s.r, [e](Element c) { return c == e || estNom(nomLocal(c.name()), "rPr"); });
         if (!annotation.isEmpty())
-            ajouterRemarque(RemarqueRuby);
+            ajouterRemarque(x ? RemarqueRubyGardee : RemarqueRuby);
         if (const Element base = enfant("rubyBase", e)) {
             Parcours interieur = s.p;
             interieur.profondeur = s.p.profondeur + 1;
             lireEnLigne(base, s.env, s.props, s.etat, s.debutParagraphe, interieur);
+        }
+        if (x) {
+            if (cible.length() == debut)
+                ajouter(cible, QString(QChar(AttachmentCharacter)), s.courants);
+            cible.addAttribute(AttributsVL::passageConserve(),
+                               PassageConserve::creer(std::move(x), cible.string().mid(debut), ++passagesConserves),
+                               Range(debut, cible.length() - debut));
         }
     } else if (estNom(n, "footnoteRef")) {
         if (!s.p.horsNote && s.p.noteCourante > 0) {
@@ -804,7 +831,7 @@ void Lecture::lireReferenceCommentaire(Element reference, MutableAttributedStrin
         // A comment on a point marks the character before it, or the next one when that
         // one is another comment's.
         if (!cible.isEmpty() && !cible.attribute(AttributsVL::commentaire(), cible.length() - 1).isValid())
-            marquerCommentaire(*id, cible.length() - 1, 1, cible);
+            marquerAuPoint(*id, cible.length() - 1, Commentaire::Point::ApresSonCaractere, cible);
         else
             commentairesAuPoint.push_back(CommentaireAuPoint{*id, &cible, cible.length()});
     }

@@ -307,9 +307,10 @@ struct Cellule {
 
 // The children of a cell's w:tcPr that the model does not hold and that are written back as
 // they came (a tracked change of the cell's properties among them).
-// Its w:tcBorders among them, written back while the cell shows the borders read (CaseLue).
-const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "tcBorders", "noWrap", "textDirection", "tcFitText",
-                                                      "hideMark", "tcPrChange"};
+// Its w:tcBorders and w:shd among them, written back while the cell shows the borders and the
+// shading read (CaseLue).
+const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "tcBorders", "shd", "noWrap", "textDirection",
+                                                      "tcFitText", "hideMark", "tcPrChange"};
 
 // The children of a row's w:trPr that the model does not hold (its height, whether it may break
 // across pages…): each cell of the row keeps them, under a "tr:" name, and the row is written
@@ -536,17 +537,19 @@ void poserFondEtAlignement(TextTableBlock &bloc, Element fond, Element alignemen
                                                 : TextBlock::Top);
 }
 
-// The cell as read: its borders and its place in a grid of `lignes` rows and `colonnes`
-// columns (what the table's style gives the text of its paragraphs is added once they are
-// read).
-std::shared_ptr<CaseLue> caseLue(const TextTableBlock &bloc, const std::array<Habillage::Cote, 4> &cotes, int ligne,
-                                 int colonne, int lignes, int colonnes)
+// The cell as read: its borders, its shading (`propre`: its own) and its place in a grid of
+// `lignes` rows and `colonnes` columns (what the table's style gives the text of its paragraphs
+// is added once they are read).
+std::shared_ptr<CaseLue> caseLue(const TextTableBlock &bloc, const std::array<Habillage::Cote, 4> &cotes, bool propre,
+                                 int ligne, int colonne, int lignes, int colonnes)
 {
     auto lue = std::make_shared<CaseLue>();
     for (size_t k = 0; k < 4; ++k) {
         lue->largeursBords[k] = bloc.width(TextBlock::Border, cotes[k].bord);
         lue->couleursBords[k] = bloc.borderColor(cotes[k].bord).rgba();
     }
+    lue->fond = CaseLue::fondDe(bloc);
+    lue->fondDuStyle = !propre;
     lue->ligne = ligne;
     lue->colonne = colonne;
     lue->lignes = lignes;
@@ -895,7 +898,8 @@ void Lecture::TableauLu::lireCellule(size_t ligne, const Cellule &c, const Parco
     // What the cell keeps of its file: its properties the model does not hold, the
     // content controls around it and around its row; and the cell as read.
     QMap<QString, QString> gardees = gardeesCellule(tcPr, c.trPr);
-    const std::shared_ptr<CaseLue> lue = caseLue(*bloc, habillage.cotes, int(ligne), c.colonne, nLignes, n);
+    const std::shared_ptr<CaseLue> lue =
+        caseLue(*bloc, habillage.cotes, bool(proprietesCellule.shd), int(ligne), c.colonne, nLignes, n);
 
     lireContenu(c, bloc, couches, cellule, *lue);
     bloc->setKeptProperties(

@@ -146,8 +146,20 @@ void Lecture::ajouterTexteDe(MutableAttributedString &cible, Element t, const Pr
             return;
         }
     }
-    const QString texte = sansControles(texteDe(t));
-    if (!texte.isEmpty())
+    const QString brut = texteDe(t);
+    // A line feed or carriage return in the text (kept by xml:space): shown as a space, as
+    // other programs show it, and written back as it came.
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < brut.size(); ++i) {
+        const QChar c = brut.at(i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        if (const QString texte = sansControles(brut.mid(debut, i - debut)); !texte.isEmpty())
+            ajouterTexte(cible, texte, props, base, attributs);
+        ajouterTexte(cible, QStringLiteral(" "), props, base, attributs.with(AttributsVL::finDeLigneGardee(), QString(c)));
+        debut = i + 1;
+    }
+    if (const QString texte = sansControles(debut == 0 ? brut : brut.mid(debut)); !texte.isEmpty())
         ajouterTexte(cible, texte, props, base, attributs);
 }
 

@@ -25,7 +25,8 @@ VELMORA_NOM_ATTRIBUT(appelNoteFin, "vl.appelNoteFin")
 VELMORA_NOM_ATTRIBUT(champConserve, "vl.champConserve")
 VELMORA_NOM_ATTRIBUT(objetConserve, "vl.objetConserve")
 VELMORA_NOM_ATTRIBUT(signets, "vl.signets")
-VELMORA_NOM_ATTRIBUT(equationConservee, "vl.equationConservee")
+VELMORA_NOM_ATTRIBUT(passageConserve, "vl.passageConserve")
+VELMORA_NOM_ATTRIBUT(finDeLigneGardee, "vl.finDeLigneGardee")
 VELMORA_NOM_ATTRIBUT(proprietesParagraphe, "vl.proprietesParagraphe")
 VELMORA_NOM_ATTRIBUT(proprietesSegment, "vl.proprietesSegment")
 VELMORA_NOM_ATTRIBUT(controle, "vl.controle")
@@ -37,7 +38,7 @@ VELMORA_NOM_ATTRIBUT(numerotationConservee, "vl.numerotationConservee")
 const QStringList &nonContinues()
 {
     static const QStringList cles{appelNote(), champ(), marqueListe(), appelNoteFin(), objetConserve(),
-                                  equationConservee()};
+                                  passageConserve(), finDeLigneGardee()};
     return cles;
 }
 

@@ -28,8 +28,12 @@
 //   objetConserve()    XmlConserve    on the U+FFFC standing for a drawing the views do not show;
 //                      ImageConservee on the U+FFFC of a picture in the line: its drawing as it came
 //   signets()          Signets  the bookmarks the characters lie in
-//   equationConservee() EquationConservee  over the text that shows an equation: the equation as
-//                               it came, written back in place of that text while it is unchanged
+//   passageConserve()  PassageConserve  over the text that shows an equation, a ruby or a symbol
+//                               of a symbol font: it as it came, written back in place of that text
+//                               while it is unchanged
+//   finDeLigneGardee() String   on a space that stands for a line feed or carriage return inside a
+//                               run's text (which other programs show as a space): that character,
+//                               written back in its place
 //   proprietesParagraphe() ProprietesGardees  over a whole paragraph: its properties the model
 //                               does not hold (shading, right-to-left, keep with next, a tracked
 //                               change of its formatting…)
@@ -65,14 +69,15 @@ const QString &appelNoteFin();     // "vl.appelNoteFin"
 const QString &champConserve();    // "vl.champConserve"
 const QString &objetConserve();    // "vl.objetConserve"
 const QString &signets();          // "vl.signets"
-const QString &equationConservee(); // "vl.equationConservee"
+const QString &passageConserve();  // "vl.passageConserve"
+const QString &finDeLigneGardee(); // "vl.finDeLigneGardee"
 const QString &proprietesParagraphe(); // "vl.proprietesParagraphe"
 const QString &proprietesSegment();    // "vl.proprietesSegment"
 const QString &controle();         // "vl.controle"
 const QString &styleCaractere();   // "vl.styleCaractere"
 const QString &numerotationConservee(); // "vl.numerotationConservee"
 // The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file,
-// an equation):
+// a passage kept from a file, a line feed kept from a file):
 // text typed beside such a character never takes them.
 const QStringList &nonContinues();
 }  // namespace AttributsVL

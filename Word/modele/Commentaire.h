@@ -18,6 +18,12 @@ struct Commentaire {
     // written with the other's.
     std::optional<int> parent;
     bool reponse = false;
+    // A comment on a point of the text (a reference alone, no passage of its own, as some
+    // programs make them) marks one character: the one before that point, or the one after it
+    // when the one before is another comment's. While its passage is that one character, it is
+    // written back at that point.
+    enum class Point { Aucun, ApresSonCaractere, AvantSonCaractere };
+    Point point = Point::Aucun;
 
     Commentaire() = default;
     Commentaire(int id_, QString auteur_, QString initiales_, QDateTime date_, QString texte_, bool resolu_)

@@ -65,9 +65,9 @@ bool ChampConserve::isEqual(const AttributeObject &other) const
     return o && *o == *this;
 }
 
-bool EquationConservee::isEqual(const AttributeObject &other) const
+bool PassageConserve::isEqual(const AttributeObject &other) const
 {
-    const auto *o = dynamic_cast<const EquationConservee *>(&other);
+    const auto *o = dynamic_cast<const PassageConserve *>(&other);
     return o && *o == *this;
 }
 
@@ -82,9 +82,9 @@ QString ImageConservee::description() const
     return QStringLiteral("ImageConservee(%1)").arg(m_xml ? m_xml->xmlBrut().left(40) : QString());
 }
 
-QString EquationConservee::description() const
+QString PassageConserve::description() const
 {
-    return QStringLiteral("EquationConservee(%1: %2)").arg(m_numero).arg(m_texte.left(40));
+    return QStringLiteral("PassageConserve(%1: %2)").arg(m_numero).arg(m_texte.left(40));
 }
 
 QString XmlConserve::description() const
@@ -153,15 +153,52 @@ std::shared_ptr<const ChampConserve> ChampConserve::nouveau(const QString &instr
     return creer(std::move(d));
 }
 
+namespace {
+
+bool estTableDesMatieres(const QString &instruction)
+{
+    const QString t = instruction.trimmed();
+    return t.startsWith(QLatin1String("TOC"), Qt::CaseInsensitive) && (t.size() == 3 || t.at(3).isSpace());
+}
+
+// The nearest table of contents among the field and those whose result it lies in.
+const ChampConserve *tableEnglobante(const ChampConserve *c)
+{
+    for (int n = 0; c && n < 256; c = c->parent().get(), ++n)
+        if (estTableDesMatieres(c->donnees().instruction))
+            return c;
+    return nullptr;
+}
+
+}  // namespace
+
 bool ChampConserve::dansTableDesMatieres() const
 {
-    int n = 0;
-    for (const ChampConserve *c = this; c && n < 256; c = c->parent().get(), ++n) {
-        const QString t = c->m_d.instruction.trimmed();
-        if (t.startsWith(QLatin1String("TOC"), Qt::CaseInsensitive) && (t.size() == 3 || t.at(3).isSpace()))
-            return true;
+    return tableEnglobante(this) != nullptr;
+}
+
+bool ChampConserve::dansTableDesTitres() const
+{
+    const ChampConserve *table = tableEnglobante(this);
+    if (!table)
+        return false;
+    // Its switches, quoted arguments left aside: the levels (\o, \u), links (\h), the look
+    // of its entries (\n, \p, \w, \x, \z) are what the command makes; any other asks for
+    // entries it does not make.
+    const QString &t = table->donnees().instruction;
+    bool entreGuillemets = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'"') {
+            entreGuillemets = !entreGuillemets;
+        } else if (c == u'\\' && !entreGuillemets) {
+            const QChar s = i + 1 < t.size() ? t.at(i + 1).toLower() : QChar();
+            if (!QStringView(u"ohnpuwxz").contains(s))
+                return false;
+            ++i;
+        }
     }
-    return false;
+    return true;
 }
 
 SignetPtr Signets::nomme(const QString &nom) const

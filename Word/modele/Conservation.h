@@ -4,8 +4,8 @@
 // to, never in a side list that could fall out of step with the text:
 //   - on characters of the text, as an attribute: a drawing the views do not show (on the U+FFFC
 //     standing for it, AttributsVL::objetConserve(), or with the picture it shows), a field's code (over its result,
-//     AttributsVL::champConserve()), bookmarks (AttributsVL::signets()), an equation (over the
-//     text that shows it, AttributsVL::equationConservee()), content controls
+//     AttributsVL::champConserve()), bookmarks (AttributsVL::signets()), an equation, a ruby or a
+//     symbol (over the text that shows it, AttributsVL::passageConserve()), content controls
 //     (AttributsVL::controle()), the properties of paragraphs and runs the model does not hold
 //     (AttributsVL::proprietesParagraphe(), proprietesSegment());
 //   - on a table cell (TextTableBlock::keptProperties()): its own properties the model does not
@@ -167,6 +167,11 @@ public:
     const std::shared_ptr<const ChampConserve> &parent() const { return m_d.parent; }
     // Whether it, or a field whose result it lies in, is a table of contents (TOC).
     bool dansTableDesMatieres() const;
+    // Whether the nearest table of contents it is or lies in lists headings by their levels
+    // only (no captions, entry fields, bookmark, styles or chapter numbers of its own): the
+    // table-of-contents command rebuilds such a table whole, its page references with it, so
+    // its result is not left as it came.
+    bool dansTableDesTitres() const;
 
     bool operator==(const ChampConserve &o) const { return m_d == o.m_d; }
     bool isEqual(const AttributeObject &other) const override;
@@ -178,26 +183,32 @@ private:
 };
 using ChampConservePtr = std::shared_ptr<const ChampConserve>;
 
-// An equation (m:oMath or m:oMathPara) as it came, over the characters that show its text: written
-// back as it came while those characters are the text it was shown as; once the user changed them,
-// they are text. Each equation of a package has its own number, so that two equal ones side by
-// side stay two.
-class EquationConservee final : public AttributeObject {
+// A passage of a paragraph as it came, over the characters that show it: an equation (m:oMath or
+// m:oMathPara, shown by its text), a run holding a ruby (shown by its base text), a symbol of a
+// symbol font (w:sym, shown by the character it stands for). Written back as it came while those
+// characters are the text it was shown as; once the user changed them, they are text. Each
+// passage of a package has its own number, so that two equal ones side by side stay two.
+class PassageConserve final : public AttributeObject {
 public:
-    EquationConservee(XmlConservePtr xml, QString texte, int numero)
-        : m_xml(std::move(xml)), m_texte(std::move(texte)), m_numero(numero) {}
-    static std::shared_ptr<const EquationConservee> creer(XmlConservePtr xml, QString texte, int numero)
+    // Where it stands: among the paragraph's runs (an equation, a run), or inside a run (a
+    // symbol), written then in a run of the characters' formatting.
+    enum class Place { Paragraphe, Segment };
+    PassageConserve(XmlConservePtr xml, QString texte, int numero, Place place = Place::Paragraphe)
+        : m_xml(std::move(xml)), m_texte(std::move(texte)), m_numero(numero), m_place(place) {}
+    static std::shared_ptr<const PassageConserve> creer(XmlConservePtr xml, QString texte, int numero,
+                                                        Place place = Place::Paragraphe)
     {
-        return std::make_shared<const EquationConservee>(std::move(xml), std::move(texte), numero);
+        return std::make_shared<const PassageConserve>(std::move(xml), std::move(texte), numero, place);
     }
     const XmlConservePtr &xml() const { return m_xml; }
     // The characters it was shown as (a U+FFFC when it had no text).
     const QString &texte() const { return m_texte; }
     int numero() const { return m_numero; }
+    Place place() const { return m_place; }
 
-    bool operator==(const EquationConservee &o) const
+    bool operator==(const PassageConserve &o) const
     {
-        return m_numero == o.m_numero && m_texte == o.m_texte && memeValeur(m_xml, o.m_xml);
+        return m_numero == o.m_numero && m_texte == o.m_texte && m_place == o.m_place && memeValeur(m_xml, o.m_xml);
     }
     bool isEqual(const AttributeObject &other) const override;
     size_t hash() const override { return qHashMulti(m_numero, m_texte); }
@@ -207,13 +218,15 @@ private:
     XmlConservePtr m_xml;
     QString m_texte;
     int m_numero = 0;
+    Place m_place = Place::Paragraphe;
 };
-using EquationConserveePtr = std::shared_ptr<const EquationConservee>;
+using PassageConservePtr = std::shared_ptr<const PassageConserve>;
 
 // A picture in the line as its drawing came (its frame, border and effects, the other forms and
 // parts its picture came with), on the U+FFFC that shows it (under AttributsVL::objetConserve()):
-// written back as it came while that character shows the very attachment read from it (the
-// user neither resized, turned, cropped nor replaced the picture).
+// written back as it came while that character shows the very attachment read from it, or the
+// copy of it the pages brought down to a column (the user neither resized, turned, cropped nor
+// replaced the picture).
 class ImageConservee final : public AttributeObject {
 public:
     ImageConservee(XmlConservePtr xml, TextAttachmentPtr piece) : m_xml(std::move(xml)), m_piece(std::move(piece)) {}
@@ -337,7 +350,8 @@ using ControleConservePtr = std::shared_ptr<const ControleConserve>;
 // they get outside any table. While the cell still shows those borders, its own w:tcBorders and
 // the table's w:tblBorders are written back as they came; while it still stands at that place
 // of a grid of that size, its paragraphs and their runs are written as they differ from what
-// the table's style gives them there.
+// the table's style gives them there. A cell added beside it as a copy of it knows it too (its
+// borders and shading then come from the style).
 struct CaseLue {
     struct Donne {
         Attributes texte;
@@ -351,10 +365,22 @@ struct CaseLue {
     };
     std::array<double, 4> largeursBords{};
     std::array<QRgb, 4> couleursBords{};
+    // The shading it showed (0: none), and whether its table's style gave it (the cell had no
+    // w:shd of its own). While the cell shows it, the style still gives it, wherever the cell
+    // stands: it gets no shading of its own (nor does a row added beside it, which takes the
+    // band of its place), or its own as it came.
+    QRgb fond = 0;
+    bool fondDuStyle = false;
     int ligne = 0, colonne = 0;
     int lignes = 0, colonnes = 0;
     QMap<QString, Style> styles;
     bool operator==(const CaseLue &) const = default;
+    // The shading a cell's block shows, as `fond` holds it.
+    static QRgb fondDe(const TextBlock &bloc)
+    {
+        const QColor c = bloc.backgroundColor();
+        return c.isValid() && c.alpha() > 0 ? c.rgba() : 0;
+    }
 };
 using CaseLuePtr = std::shared_ptr<const CaseLue>;
 

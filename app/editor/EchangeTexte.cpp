@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 namespace EchangeTexte {
 
@@ -97,6 +99,81 @@ QString spansBornes(const QString &html)
 
 // ---- in: HTML --------------------------------------------------------------------------------------
 
+// Points in a CSS pixel.
+constexpr double PointsParPixel = 0.75;
+// The font sizes a run may take from HTML, as a document holds them.
+constexpr double TailleMin = 1, TailleMax = 1638;
+
+// The colour of a brush the HTML gave, none when it gave none.
+std::optional<QColor> couleurDonnee(const QTextFormat &f, int propriete)
+{
+    if (!f.hasProperty(propriete))
+        return std::nullopt;
+    const QBrush b = f.brushProperty(propriete);
+    if (b.style() == Qt::NoBrush || !b.color().isValid() || b.color().alpha() == 0)
+        return std::nullopt;
+    return b.color();
+}
+
+// The size of a run's text in points, none when the HTML left it to its surroundings: a size in
+// points or pixels, or one of the seven sizes of the old font element (small, big…).
+std::optional<double> tailleDonnee(const QTextCharFormat &f)
+{
+    std::optional<double> t;
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+        t = f.fontPointSize();
+    else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
+        t = f.intProperty(QTextFormat::FontPixelSize) * PointsParPixel;
+    else if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+        static constexpr double tailles[] = {7.5, 10, 12, 13.5, 18, 24, 36};
+        t = tailles[std::clamp(f.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0, 6)];
+    }
+    if (t)
+        t = std::clamp(*t, TailleMin, TailleMax);
+    return t;
+}
+
+// The first family a run names that is a font, not a kind of font or a system's own alias
+// (sans-serif, system-ui, -apple-system…), under the name the document keeps it by.
+std::optional<QString> familleDonnee(const QTextCharFormat &f)
+{
+    QStringList familles = f.fontFamilies().toStringList();
+    if (familles.isEmpty() && f.hasProperty(QTextFormat::FontFamily))
+        familles << f.stringProperty(QTextFormat::FontFamily);
+    static const QStringList generiques = {QStringLiteral("serif"),     QStringLiteral("sans-serif"),
+                                           QStringLiteral("monospace"), QStringLiteral("cursive"),
+                                           QStringLiteral("fantasy"),   QStringLiteral("system-ui"),
+                                           QStringLiteral("math"),      QStringLiteral("emoji"),
+                                           QStringLiteral("fangsong"),  QStringLiteral("blinkmacsystemfont")};
+    for (QString nom : std::as_const(familles)) {
+        nom = nom.trimmed();
+        nom.remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+        nom = nom.trimmed();
+        if (nom.isEmpty() || nom.size() > 100 || nom.startsWith(QLatin1Char('-'))
+            || nom.startsWith(QLatin1String("ui-"), Qt::CaseInsensitive) || generiques.contains(nom.toLower()))
+            continue;
+        return Polices::substitutions().value(nom, nom);
+    }
+    return std::nullopt;
+}
+
+// A paragraph's alignment the HTML gave, none when it left it.
+std::optional<TextAlignment> alignementDonne(const QTextBlockFormat &f)
+{
+    if (!f.hasProperty(QTextFormat::BlockAlignment))
+        return std::nullopt;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        return TextAlignment::Center;
+    if (a & Qt::AlignJustify)
+        return TextAlignment::Justified;
+    if (a & Qt::AlignRight)
+        return TextAlignment::Right;
+    if (a & Qt::AlignLeft)
+        return TextAlignment::Left;
+    return std::nullopt;
+}
+
 class LecteurHtml {
 public:
     LecteurHtml(const Attributes &frappe, QSizeF colonne) : m_base(attributsDeBase(frappe)), m_colonne(colonne) {}
@@ -122,6 +199,7 @@ public:
 private:
     void cadre(QTextFrame *f, const std::shared_ptr<TextTableBlock> &bloc)
     {
+        const bool racine = !f->parentFrame();
         for (auto it = f->begin(); !it.atEnd(); ++it) {
             if (QTextFrame *enfant = it.currentFrame()) {
                 auto *table = qobject_cast<QTextTable *>(enfant);
@@ -132,10 +210,14 @@ private:
                     cadre(enfant, bloc);  // a table in a cell gives its text to the cell
                 }
             } else {
-                // The empty paragraph that the HTML reader always puts after a table is none
-                // of the writer's.
+                // The empty paragraphs that the HTML reader always puts after a table, and
+                // before one that opens the document, are none of the writer's.
                 const bool vide = it.currentBlock().length() <= 1;
-                if (!(m_apresTable && vide && !bloc))
+                auto suivant = it;
+                ++suivant;
+                const bool avantTable = racine && it == f->begin() && !suivant.atEnd()
+                                        && qobject_cast<QTextTable *>(suivant.currentFrame());
+                if (!((m_apresTable || avantTable) && vide && !bloc))
                     paragraphe(it.currentBlock(), bloc);
                 m_apresTable = false;
             }
@@ -152,7 +234,8 @@ private:
         table->setNumberOfColumns(colonnes);
         table->setLayoutAlgorithm(TextTable::FixedLayout);
         table->setCollapsesBorders(true);
-        const double largeur = Tableaux::largeurEgale(m_colonne.width(), colonnes);
+        const QTextTableFormat format = source->format();
+        const QList<double> largeurs = largeursColonnes(format, colonnes);
         for (int r = 0; r < source->rows(); ++r) {
             for (int c = 0; c < colonnes; ++c) {
                 const QTextTableCell cellule = source->cellAt(r, c);
@@ -160,12 +243,25 @@ private:
                     continue;  // covered by a cell that spans it
                 const int etendue = std::clamp(cellule.columnSpan(), 1, colonnes - c);
                 auto bloc = std::make_shared<TextTableBlock>(table, r, std::max(cellule.rowSpan(), 1), c, etendue);
-                bloc->setContentWidth(std::max(largeur * etendue + Tableaux::HorsContenu * (etendue - 1), 1.0),
-                                      TextBlock::Absolute);
-                bloc->setWidth(Tableaux::Bordure, TextBlock::Absolute, TextBlock::Border);
-                bloc->setBorderColor(Tableaux::couleurBordure());
-                bloc->setWidth(Tableaux::Marge, TextBlock::Absolute, TextBlock::Padding);
+                const QTextTableCellFormat fc = cellule.format().toTableCellFormat();
+                bordures(*bloc, fc, format.border() > 0);
+                marges(*bloc, fc, format);
+                if (const auto fond = couleurDonnee(fc, QTextFormat::BackgroundBrush))
+                    bloc->setBackgroundColor(*fond);
+                if (fc.hasProperty(QTextFormat::TextVerticalAlignment)) {
+                    const auto v = fc.verticalAlignment();
+                    bloc->setVerticalAlignment(v == QTextCharFormat::AlignMiddle   ? TextBlock::Middle
+                                               : v == QTextCharFormat::AlignBottom ? TextBlock::Bottom
+                                                                                   : TextBlock::Top);
+                }
+                double largeur = 0;
+                for (int k = c; k < c + etendue; ++k)
+                    largeur += largeurs[k];
+                for (const TextBlock::Edge e : {TextBlock::MinX, TextBlock::MaxX})
+                    largeur -= bloc->width(TextBlock::Padding, e) + bloc->width(TextBlock::Border, e);
+                bloc->setContentWidth(std::max(largeur, 1.0), TextBlock::Absolute);
                 const int avant = m_texte.length();
+                m_fondCase = bloc->backgroundColor();
                 for (auto it = cellule.begin(); !it.atEnd(); ++it) {
                     if (QTextFrame *enfant = it.currentFrame())
                         cadre(enfant, bloc);
@@ -174,17 +270,102 @@ private:
                 }
                 if (m_texte.length() == avant)
                     paragraphe(QTextBlock(), bloc);
+                m_fondCase = QColor();
             }
         }
     }
 
-    // The attributes of a run of the HTML over those of its paragraph.
+    // The width of each column with its cells' margins and borders: as the HTML gives them
+    // when it gives every one (in pixels or a share of the column), no wider than the column
+    // together; else shares of the column.
+    QList<double> largeursColonnes(const QTextTableFormat &format, int colonnes) const
+    {
+        const double disponible = std::max(m_colonne.width() - Tableaux::Reserve, 1.0 * colonnes);
+        const QList<QTextLength> donnees = format.columnWidthConstraints();
+        QList<double> largeurs;
+        for (int c = 0; c < colonnes && c < donnees.size(); ++c) {
+            const QTextLength &l = donnees[c];
+            if (l.type() == QTextLength::FixedLength && l.rawValue() > 0)
+                largeurs << l.rawValue() * PointsParPixel;
+            else if (l.type() == QTextLength::PercentageLength && l.rawValue() > 0)
+                largeurs << disponible * std::min(l.rawValue(), 100.0) / 100;
+            else
+                break;
+        }
+        if (largeurs.size() != colonnes)
+            return QList<double>(colonnes, disponible / colonnes);
+        const double total = std::accumulate(largeurs.begin(), largeurs.end(), 0.0);
+        if (total > disponible)
+            for (double &l : largeurs)
+                l *= disponible / total;
+        return largeurs;
+    }
+
+    // A cell's borders: the table's frame drawn around every cell, else each side the cell gives
+    // (a side drawn with no width the HTML reader could read, as a width in points, is a hairline).
+    static void bordures(TextBlock &bloc, const QTextTableCellFormat &f, bool cadre)
+    {
+        if (cadre) {
+            bloc.setWidth(Tableaux::Bordure, TextBlock::Absolute, TextBlock::Border);
+            bloc.setBorderColor(Tableaux::couleurBordure());
+            return;
+        }
+        struct Cote {
+            TextBlock::Edge bord;
+            double largeur;
+            QTextFrameFormat::BorderStyle style;
+            QBrush couleur;
+        };
+        const Cote cotes[] = {{TextBlock::MinY, f.topBorder(), f.topBorderStyle(), f.topBorderBrush()},
+                              {TextBlock::MaxX, f.rightBorder(), f.rightBorderStyle(), f.rightBorderBrush()},
+                              {TextBlock::MaxY, f.bottomBorder(), f.bottomBorderStyle(), f.bottomBorderBrush()},
+                              {TextBlock::MinX, f.leftBorder(), f.leftBorderStyle(), f.leftBorderBrush()}};
+        for (const Cote &c : cotes) {
+            if (c.style == QTextFrameFormat::BorderStyle_None)
+                continue;
+            const double largeur = c.largeur > 0 ? std::min(c.largeur * PointsParPixel, 12.0) : Tableaux::Bordure;
+            bloc.setWidth(largeur, TextBlock::Absolute, TextBlock::Border, c.bord);
+            bloc.setBorderColor(c.couleur.style() != Qt::NoBrush && c.couleur.color().isValid() ? c.couleur.color()
+                                                                                                : QColor(Qt::black),
+                                c.bord);
+        }
+    }
+
+    // A cell's inner margins: its own, else the table's when it gives some (the reader does not
+    // tell a table that gives none from one that gives 0), else the editor's.
+    static void marges(TextBlock &bloc, const QTextTableCellFormat &f, const QTextTableFormat &table)
+    {
+        struct Cote {
+            TextBlock::Edge bord;
+            int propriete;
+        };
+        for (const Cote &c : {Cote{TextBlock::MinY, QTextFormat::TableCellTopPadding},
+                              Cote{TextBlock::MaxX, QTextFormat::TableCellRightPadding},
+                              Cote{TextBlock::MaxY, QTextFormat::TableCellBottomPadding},
+                              Cote{TextBlock::MinX, QTextFormat::TableCellLeftPadding}}) {
+            double marge = Tableaux::Marge;
+            if (f.hasProperty(c.propriete))
+                marge = f.doubleProperty(c.propriete) * PointsParPixel;
+            else if (table.cellPadding() > 0)
+                marge = table.cellPadding() * PointsParPixel;
+            bloc.setWidth(std::clamp(marge, 0.0, 72.0), TextBlock::Absolute, TextBlock::Padding, c.bord);
+        }
+    }
+
+    // The attributes of a run of the HTML over those of its paragraph: what the HTML gives
+    // (weight, slant, decorations, family, size, colour, highlight, link), the paragraph's
+    // for the rest. A heading keeps its style's face and size.
     Attributes attributsRun(const QTextCharFormat &f, const Attributes &paragraphe, bool titre) const
     {
         Attributes a = paragraphe;
         FontDescriptor police = a.value(Attr::Font).isFont() ? a.value(Attr::Font).font() : FontDescriptor::defaultFont();
-        if (!titre)
+        if (!titre) {
             police.bold = f.fontWeight() >= QFont::DemiBold;
+            if (const auto famille = familleDonnee(f))
+                police.family = *famille;
+            if (const auto taille = tailleDonnee(f))
+                police.pointSize = *taille;
+        }
         police.italic = (titre && police.italic) || f.fontItalic();
         a.insert(Attr::Font, police);
         QUrl lien;
@@ -195,7 +376,7 @@ private:
         }
         if (lien.isValid())
             a.insert(Attr::Link, lien);
-        // A link's underline is the HTML's own look of links, not the writer's.
+        // A link's underline and colour are the HTML's own look of links, not the writer's.
         if (f.fontUnderline() && !f.isAnchor())
             a.insert(Attr::UnderlineStyle, Underline::Single);
         else
@@ -204,6 +385,11 @@ private:
             a.insert(Attr::StrikethroughStyle, Underline::Single);
         else
             a.remove(Attr::StrikethroughStyle);
+        if (const auto couleur = couleurDonnee(f, QTextFormat::ForegroundBrush); couleur && !f.isAnchor())
+            a.insert(Attr::ForegroundColor, *couleur);
+        // (The reader gives the text of a cell the cell's shading: that is no highlight.)
+        if (const auto fond = couleurDonnee(f, QTextFormat::BackgroundBrush); fond && *fond != m_fondCase)
+            a.insert(Attr::BackgroundColor, *fond);
         return a;
     }
 
@@ -217,12 +403,17 @@ private:
                                                         : StyleParagraphe::titre3;
             para.merge(style.attributs());
         }
-        if (bloc) {
+        const std::optional<TextAlignment> alignement = b.isValid() ? alignementDonne(b.blockFormat()) : std::nullopt;
+        if (bloc || alignement) {
             const AttributeValue v = para.value(Attr::ParagraphStyle);
             ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
-            p.textBlocks = {bloc};
-            p.textLists.clear();
-            p.paragraphSpacing = 0;
+            if (bloc) {
+                p.textBlocks = {bloc};
+                p.textLists.clear();
+                p.paragraphSpacing = 0;
+            }
+            if (alignement)
+                p.alignment = *alignement;
             para.insert(Attr::ParagraphStyle, p);
         }
         const int debut = m_texte.length();
@@ -277,6 +468,7 @@ private:
     bool m_debutParagraphe = true;
     bool m_finCase = false;
     bool m_apresTable = false;
+    QColor m_fondCase;  // the shading of the cell being read (none outside cells)
     MutableAttributedString m_texte;
     // The paragraphs of each list met (numbered or not), in text order.
     std::vector<std::pair<bool, QList<Range>>> m_listes;
@@ -294,7 +486,7 @@ QString couleurCss(const QColor &c)
 
 QString nombreCss(double x)
 {
-    return QString::number(std::round(x * 100) / 100, 'f', -1);
+    return QString::number(std::round(x * 100) / 100, 'f', QLocale::FloatingPointShortest);
 }
 
 // One run: its text with the look of its attributes.
@@ -399,17 +591,21 @@ private:
         const auto bloc = style.textBlocks.isEmpty()
                               ? nullptr
                               : std::dynamic_pointer_cast<TextTableBlock>(style.textBlocks.constLast());
-        const QString alignement = style.alignment == TextAlignment::Center  ? QStringLiteral(" style=\"text-align:center\"")
-                                   : style.alignment == TextAlignment::Right ? QStringLiteral(" style=\"text-align:right\"")
-                                   : style.alignment == TextAlignment::Justified
-                                       ? QStringLiteral(" style=\"text-align:justify\"")
-                                       : QString();
+        const QString texteAligne = style.alignment == TextAlignment::Center  ? QStringLiteral("text-align:center")
+                                    : style.alignment == TextAlignment::Right ? QStringLiteral("text-align:right")
+                                    : style.alignment == TextAlignment::Justified ? QStringLiteral("text-align:justify")
+                                                                                  : QString();
+        // (Also as the attribute, which some readers take and not the style: justify.)
+        const QString attributAligne = texteAligne.isEmpty() ? QString() : QStringLiteral(" align=\"%1\"").arg(texteAligne.mid(11));
+        const QString alignement = texteAligne.isEmpty() ? QString() : attributAligne + QStringLiteral(" style=\"%1\"").arg(texteAligne);
         if (bloc) {
             fermerListe();
             if (bloc->table() != m_table) {
                 fermerTable();
                 m_table = bloc->table();
-                m_html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" style=\"border-collapse:collapse\">");
+                // Its cells say their own borders, shading and margins: a table without borders
+                // shows none.
+                m_html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse:collapse\">");
             }
             if (bloc != m_case) {
                 if (m_case)
@@ -425,10 +621,11 @@ private:
                     m_html += QStringLiteral(" colspan=\"%1\"").arg(bloc->columnSpan());
                 if (bloc->rowSpan() > 1)
                     m_html += QStringLiteral(" rowspan=\"%1\"").arg(bloc->rowSpan());
-                m_html += QLatin1Char('>');
+                m_html += attributsCase(*bloc) + QLatin1Char('>');
                 m_case = bloc;
             }
-            m_html += QStringLiteral("<p style=\"margin:0\">") + contenuHtml(m_texte, contenu) + QStringLiteral("</p>");
+            m_html += QStringLiteral("<p%1 style=\"margin:0%2\">").arg(attributAligne, texteAligne.isEmpty() ? QString() : QLatin1Char(';') + texteAligne)
+                      + contenuHtml(m_texte, contenu) + QStringLiteral("</p>");
             return;
         }
         fermerTable();
@@ -469,6 +666,56 @@ private:
         }
         m_html += QStringLiteral("<%1%2>").arg(balise, alignement) + contenuHtml(m_texte, contenu)
                   + QStringLiteral("</%1>").arg(balise);
+    }
+
+    // A cell's width (with its margins and borders), shading, borders, margins and vertical
+    // alignment, as attributes and an inline style that other programs read.
+    static QString attributsCase(const TextTableBlock &b)
+    {
+        QString html;
+        const auto pixels = [](double points) { return nombreCss(points / PointsParPixel); };
+        if (b.contentWidth() > 0) {
+            if (b.contentWidthValueType() == TextBlock::Percentage) {
+                html += QStringLiteral(" width=\"%1%\"").arg(nombreCss(b.contentWidth()));
+            } else {
+                double boite = b.contentWidth();
+                for (const TextBlock::Edge e : {TextBlock::MinX, TextBlock::MaxX})
+                    boite += b.width(TextBlock::Padding, e) + b.width(TextBlock::Border, e);
+                html += QStringLiteral(" width=\"%1\"").arg(std::lround(boite / PointsParPixel));
+            }
+        }
+        QStringList style;
+        const QColor fond = b.backgroundColor();
+        if (fond.isValid() && fond.alpha() > 0) {
+            html += QStringLiteral(" bgcolor=\"%1\"").arg(fond.name(QColor::HexRgb));
+            style << QStringLiteral("background-color:") + couleurCss(fond);
+        }
+        struct Cote {
+            TextBlock::Edge bord;
+            const char *nom;
+        };
+        const Cote cotes[] = {{TextBlock::MinY, "top"}, {TextBlock::MaxX, "right"}, {TextBlock::MaxY, "bottom"},
+                              {TextBlock::MinX, "left"}};
+        for (const Cote &c : cotes) {
+            const double w = b.width(TextBlock::Border, c.bord);
+            const QColor couleur = b.borderColor(c.bord);
+            if (w > 0 && b.widthValueType(TextBlock::Border, c.bord) == TextBlock::Absolute && couleur.isValid())
+                style << QStringLiteral("border-%1:%2px solid %3")
+                             .arg(QLatin1String(c.nom), pixels(w), couleurCss(couleur));
+        }
+        QStringList marges;
+        for (const Cote &c : cotes)
+            marges << pixels(b.widthValueType(TextBlock::Padding, c.bord) == TextBlock::Absolute
+                                 ? b.width(TextBlock::Padding, c.bord)
+                                 : 0)
+                          + QStringLiteral("px");
+        style << QStringLiteral("padding:") + marges.join(QLatin1Char(' '));
+        // (Other programs put a cell's text in its middle unless told.)
+        const QString vertical = b.verticalAlignment() == TextBlock::Middle   ? QStringLiteral("middle")
+                                 : b.verticalAlignment() == TextBlock::Bottom ? QStringLiteral("bottom")
+                                                                              : QStringLiteral("top");
+        style << QStringLiteral("vertical-align:") + vertical;
+        return html + QStringLiteral(" valign=\"%1\" style=\"%2\"").arg(vertical, style.join(QLatin1Char(';')));
     }
 
     static QString ouvertureListe(const TextList &liste)
@@ -571,6 +818,59 @@ QString versHtml(const AttributedString &texte)
 {
     return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->")
            + EcrivainHtml(texte).ecrire() + QStringLiteral("<!--EndFragment--></body></html>");
+}
+
+QString texteBrut(const AttributedString &texte)
+{
+    QString brut;
+    const QString &chaine = texte.string();
+    std::shared_ptr<TextTable> table;
+    std::shared_ptr<TextTableBlock> cellule;
+    bool ligneOuverte = false;
+    bool finie = true;  // the last paragraph read ended with its break
+    const auto fermerLigne = [&] {
+        if (ligneOuverte)
+            brut += QLatin1Char('\n');
+        ligneOuverte = false;
+        table = nullptr;
+        cellule = nullptr;
+    };
+    texte.enumerateParagraphs(texte.fullRange(), [&](Range paragraphe, Range contenu, bool &) {
+        const AttributeValue v = paragraphe.length > 0 ? texte.attribute(Attr::ParagraphStyle, paragraphe.location)
+                                                       : AttributeValue();
+        std::shared_ptr<TextTableBlock> bloc;
+        if (v.isParagraphStyle())
+            for (const TextBlockPtr &b : v.paragraphStyle().textBlocks)
+                if ((bloc = std::dynamic_pointer_cast<TextTableBlock>(b)))
+                    break;  // the outermost table: a table in a cell gives its text to the cell
+        finie = contenu.end() < paragraphe.end();
+        QString mots = chaine.mid(contenu.location, contenu.length);
+        mots.remove(QChar(AttachmentCharacter));
+        if (!bloc) {
+            fermerLigne();
+            mots.replace(QChar(0x2028), QLatin1Char('\n'));
+            brut += mots;
+            if (finie)
+                brut += QLatin1Char('\n');
+            return;
+        }
+        for (const char16_t c : {u'\t', u'\u2028', u'\n', u'\v', u'\f'})
+            mots.replace(QChar(c), QLatin1Char(' '));
+        if (table != bloc->table() || (cellule && cellule->startingRow() != bloc->startingRow())) {
+            fermerLigne();
+            table = bloc->table();
+        } else if (cellule && cellule != bloc) {
+            brut += QLatin1Char('\t');
+        } else if (cellule) {
+            brut += QLatin1Char(' ');
+        }
+        cellule = bloc;
+        ligneOuverte = true;
+        brut += mots;
+    });
+    if (finie)
+        fermerLigne();
+    return brut;
 }
 
 AttributedString depuisHtml(const QString &html, const Attributes &frappe, QSizeF colonne, bool debutParagraphe)

@@ -1,16 +1,20 @@
 #pragma once
 // Text exchanged with other programs through the clipboard and drag and drop.
 //
-// Out: the HTML of a copied passage (paragraphs, headings 1 to 3 as h1 to h3, bullet and
-// numbered lists as ul and ol with their items, tables with their cells and spans, font family,
-// size, bold, italic, underline, strikethrough, colour, highlight, links, pictures as data URLs),
-// beside the plain text and the app's own format that the text view gives.
+// Out: the HTML of a copied passage (paragraphs with their alignment, headings 1 to 3 as h1 to
+// h3, bullet and numbered lists as ul and ol with their items, tables with their cells, spans,
+// widths, shading, borders and margins, font family, size, bold, italic, underline,
+// strikethrough, colour, highlight, links, pictures as data URLs), written with attributes and
+// inline styles that other programs read, and its plain text, beside the app's own format that
+// the text view gives.
 //
 // In: what another program offers, turned into text to insert at the caret: HTML (bold, italic,
-// underline, strikethrough, links, headings, lists, tables as far as the model holds them, data
-// URL pictures), a picture (PNG, JPEG… as bytes or as an image), or local files (a picture, or a
-// text file read as UTF-8). The text takes the formatting typed at the caret; a picture is fitted
-// to the column. Nothing is ever fetched from a network or read from a file that HTML names.
+// underline, strikethrough, font family and size, colour, highlight, alignment, links, headings,
+// lists, tables with their widths, shading, borders and margins as far as the model holds them,
+// data URL pictures), a picture (PNG, JPEG… as bytes or as an image), or local files (a picture,
+// or a text file read as UTF-8). What the HTML does not say is taken from the formatting typed
+// at the caret; a picture is fitted to the column. Nothing is ever fetched from a network or read
+// from a file that HTML names.
 //
 //   QMimeData *d = …;  d->setHtml(EchangeTexte::versHtml(passage));
 //   if (auto t = EchangeTexte::depuisDonnees(mime, zone->typingAttributes(), colonne, debutParagraphe)) …
@@ -39,6 +43,11 @@ constexpr int ColonnesMax = 63;
 
 // A whole HTML document holding the passage (UTF-8 declared), its fragment marked.
 QString versHtml(const AttributedString &texte);
+
+// The passage as plain text: a line per paragraph, and a table as spreadsheets and editors
+// take one, a line per row and a tab between its cells (a cell's paragraphs joined by spaces).
+// Pictures and objects are left out.
+QString texteBrut(const AttributedString &texte);
 
 // The text of an HTML document or fragment. frappe: the typing attributes at the caret, which
 // plain runs take (the document's own marks and links left out); colonne: the column's size,

@@ -374,7 +374,8 @@ public:
     // ---- tracked changes, comments and links (EditeurRevisions.cpp, EditeurCommentaires.cpp,
     // EditeurLiens.cpp) -------------------------------------------------------------------------
     // One commented passage: the comment, its range (from its first to its last marked
-    // character) and the quoted passage (line feeds as spaces, at most 80 characters and "…").
+    // character) and the quoted passage (its words without note calls or pictures, breaks as
+    // spaces, at most 80 characters and "…").
     struct EntreeCommentaire {
         Commentaire commentaire;
         Range plage;
@@ -502,8 +503,8 @@ public:
     QList<Raccourci> raccourcis() const override;
     QString auteur() const override;
     // Exchanges with other programs (EditeurEchange.cpp, through EchangeTexte): HTML,
-    // pictures and files in, HTML out; a drop is one undo step, "Image" for one picture,
-    // "Déposer" otherwise.
+    // pictures and files in, HTML and plain text (tables a row a line, cells between tabs) out;
+    // a drop is one undo step, "Image" for one picture, "Déposer" otherwise.
     std::optional<AttributedString> contenuExterieur(const QMimeData *donnees, const Attributes &frappe, QSizeF colonne,
                                                      bool debutParagraphe) const override;
     void completerCopie(QMimeData *donnees, const AttributedString &passage) const override;

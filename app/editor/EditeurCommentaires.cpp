@@ -8,6 +8,7 @@
 #include "app/layout/Manuscrit.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
@@ -36,10 +37,20 @@ QString initialesDe(const QString &auteur)
     return r;
 }
 
-// The passage with its line feeds as spaces, cut after LongueurExtrait user-perceived characters.
-QString extraitDe(QString passage)
+// The words of a passage as the list quotes them: without note calls (their numbers are no
+// part of the words) nor the characters that stand for pictures and objects, its breaks as
+// spaces, cut after LongueurExtrait user-perceived characters.
+QString extraitDe(const TextStorage &t, Range plage)
 {
-    passage.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString passage;
+    t.enumerateAttributes(plage, 0, [&](const Attributes &a, Range run, bool &) {
+        if (a.contains(AttributsVL::appelNote()) || a.contains(AttributsVL::appelNoteFin()))
+            return;
+        passage += t.string().mid(run.location, run.length);
+    });
+    passage.remove(QChar(AttachmentCharacter));
+    for (const char16_t saut : {u'\n', u'\u2028', u'\u2029', u'\f', u'\v'})
+        passage.replace(QChar(saut), QLatin1Char(' '));
     QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, passage);
     int n = 0;
     qsizetype coupe = 0;
@@ -74,7 +85,7 @@ QList<Editeur::EntreeCommentaire> Editeur::listeCommentaires() const
         const auto c = manuscrit()->commentaires().constFind(it.key());
         if (c == manuscrit()->commentaires().cend())
             continue;
-        liste.append({*c, *it, extraitDe(t.string().mid(it->location, it->length))});
+        liste.append({*c, *it, extraitDe(t, *it)});
     }
     std::stable_sort(liste.begin(), liste.end(),
                      [](const EntreeCommentaire &a, const EntreeCommentaire &b) { return a.plage.location < b.plage.location; });

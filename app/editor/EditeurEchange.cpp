@@ -21,6 +21,7 @@ void Editeur::completerCopie(QMimeData *donnees, const AttributedString &passage
     if (!donnees || passage.length() == 0)
         return;
     donnees->setHtml(EchangeTexte::versHtml(passage));
+    donnees->setText(EchangeTexte::texteBrut(passage));
     if (const QByteArray png = EchangeTexte::imageSeule(passage); !png.isEmpty())
         donnees->setData(QStringLiteral("image/png"), png);
 }

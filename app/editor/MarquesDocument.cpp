@@ -9,8 +9,8 @@ const QStringList &clesMarquesDuDocument()
                                   AttributsEditeur::tableDesMatieres(), AttributsVL::insertion(),
                                   AttributsVL::suppression(), AttributsVL::appelNoteFin(),
                                   AttributsVL::champConserve(), AttributsVL::objetConserve(),
-                                  AttributsVL::signets(), AttributsVL::equationConservee(),
-                                  AttributsVL::controle()};
+                                  AttributsVL::signets(), AttributsVL::passageConserve(),
+                                  AttributsVL::finDeLigneGardee(), AttributsVL::controle()};
     return cles;
 }
 

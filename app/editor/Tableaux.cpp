@@ -3,6 +3,7 @@
 #include "app/editor/Tableaux.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/Conservation.h"
 #include "Word/polices/Polices.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/layout/TableauTexte.h"
@@ -31,7 +32,8 @@ std::shared_ptr<TextTableBlock> celluleDe(const AttributedString &texte, int ind
 }
 
 // A block at (ligne, hauteur, colonne, largeur) of table with what a rebuild keeps of modele:
-// width and its type, borders, paddings and border colours, background, vertical alignment.
+// width and its type, borders, paddings and border colours, background, vertical alignment,
+// and what it kept of its file.
 std::shared_ptr<TextTableBlock> blocSur(const std::shared_ptr<TextTable> &table, int ligne, int hauteur, int colonne,
                                         int largeur, const TextBlock &modele, double largeurContenu)
 {
@@ -44,6 +46,8 @@ std::shared_ptr<TextTableBlock> blocSur(const std::shared_ptr<TextTable> &table,
     }
     b->setBackgroundColor(modele.backgroundColor());
     b->setVerticalAlignment(modele.verticalAlignment());
+    if (const auto *cellule = dynamic_cast<const TextTableBlock *>(&modele))
+        b->setKeptProperties(cellule->keptProperties());
     return b;
 }
 
@@ -355,7 +359,16 @@ Case caseVide(const AttributedString &reference, const std::shared_ptr<TextTable
             if (marque.contains(cle))
                 a.insert(cle, marque.value(cle));
     }
-    return Case{ligne, colonne, 1, 1, AttributedString(QStringLiteral("\n"), a), bloc};
+    // A copy of a cell read from a file knows how it was read (its look came from its table's
+    // style), and nothing else it kept: none of its properties, nor the controls around it.
+    std::shared_ptr<TextTableBlock> modele = bloc;
+    if (const auto *k = dynamic_cast<const ProprietesGardees *>(bloc->keptProperties().get())) {
+        modele = std::make_shared<TextTableBlock>(*bloc);
+        modele->setKeptProperties(k->caseLue() ? std::make_shared<const ProprietesGardees>(QMap<QString, QString>(), nullptr,
+                                                                                           nullptr, k->caseLue())
+                                               : nullptr);
+    }
+    return Case{ligne, colonne, 1, 1, AttributedString(QStringLiteral("\n"), a), modele};
 }
 
 std::optional<Remplacement> fondCases(const AttributedString &texte, Range selection, const std::optional<QColor> &fond)
@@ -550,8 +563,11 @@ std::optional<Remplacement> scinder(const AttributedString &texte, int index)
             const double largeur = largeurColonne(toutes, k).value_or(W / ancienne.largeur);
             auto b = blocSur(ancienne.modele->table(), j, 1, k, 1, *ancienne.modele, largeur);
             Case c = caseVide(ancienne.contenu, b, j, k);
-            if (j == ancienne.ligne && k == ancienne.colonne)
+            // (The first is the cell split, with all it kept of its file.)
+            if (j == ancienne.ligne && k == ancienne.colonne) {
                 c.contenu = ancienne.contenu;
+                c.modele = b;
+            }
             lu->cases.append(c);
         }
     }

@@ -74,8 +74,9 @@ QList<int> casesTouchees(Range plageTable, const QList<Case> &cases, const Attri
 // and every other setting of modele (its margins, header rows, kept properties); largeurs
 // gives content widths by column (empty: each cell keeps its template's width).
 AttributedString reconstruire(QList<Case> cases, int colonnes, const TextTable &modele, const QMap<int, double> &largeurs);
-// A new empty 1 × 1 cell at (ligne, colonne) with bloc as template, in the paragraph style of
-// the reference content's first character when it has one.
+// A new empty 1 × 1 cell at (ligne, colonne) with bloc as template (of what bloc kept of its
+// file, only how it was read), in the paragraph style of the reference content's first
+// character when it has one.
 Case caseVide(const AttributedString &reference, const std::shared_ptr<TextTableBlock> &bloc, int ligne, int colonne);
 
 // The touched cells get the background (none removes it).

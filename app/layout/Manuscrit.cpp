@@ -1,6 +1,7 @@
 #include "app/layout/Manuscrit.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/Conservation.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/FournisseurFeuilles.h"
@@ -708,19 +709,29 @@ void Manuscrit::corriger(unsigned masque, Range r)
     const bool dedans = r.length > 0 && r.location >= 0 && r.end() <= s.length();
     // Within the edited characters: whatever recorded the edit's undo gives them back whole.
     if (masque != 0 && dedans) {
-        // Pictures larger than a column are brought down to it.
+        // Pictures larger than a column are brought down to it. A picture of a file shown so is
+        // still the one it came as: its drawing, kept as it came, goes with the copy shown (the
+        // file keeps the size it gave it).
         const QSizeF colonne = tailleColonne();
-        QList<QPair<Range, TextAttachmentPtr>> remplacements;
+        struct Remplacement {
+            Range run;
+            TextAttachmentPtr avant, apres;
+        };
+        QList<Remplacement> remplacements;
         s.enumerateAttribute(Attr::Attachment, r, 0, [&](const AttributeValue &v, Range run, bool &) {
             if (!v.isAttachment())
                 return;
             const TextAttachmentPtr avant = v.attachment();
             const TextAttachmentPtr apres = ajusterPieceJointe(avant, colonne);
             if (apres != avant)
-                remplacements.append({run, apres});
+                remplacements.append({run, avant, apres});
         });
-        for (const auto &[run, piece] : remplacements)
-            s.addAttribute(Attr::Attachment, piece, run);
+        for (const Remplacement &k : remplacements) {
+            const auto image = s.attribute(AttributsVL::objetConserve(), k.run.location).object<ImageConservee>();
+            s.addAttribute(Attr::Attachment, k.apres, k.run);
+            if (image && image->piece() == k.avant)
+                s.addAttribute(AttributsVL::objetConserve(), ImageConservee::creer(image->xml(), k.apres), k.run);
+        }
         // Card suits typed in a text face get the symbol attributes of the body face.
         const QString t = s.substring(r);
         for (int i = r.location; i < r.location + int(t.size()); ++i) {

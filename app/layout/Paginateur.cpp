@@ -548,11 +548,9 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
             at = s->attributes(pos, &run);
         const int debut = pos;
         pos = std::min(r.end(), std::max(run.end(), pos + 1));
-        const MesureRun m = mesureRun(at);
-        if (!m.compte)
-            continue;
-        A = std::max(A, m.a), D = std::max(D, m.d), G = std::max(G, m.g);
-        if (const TextAttachmentPtr piece = at.value(Attr::Attachment).attachment()) {
+        // A picture counts whatever its run says of fonts (a received one names none), unless
+        // it is hidden: the layout gives its line its height in any case.
+        if (const TextAttachmentPtr piece = at.value(Attr::Attachment).attachment(); piece && !at.value(Attr::Hidden).toBool()) {
             for (int i = debut; i < pos; ++i)
                 if (s->characterAt(i) == QChar(AttachmentCharacter)) {
                     const double h = piece->boundingSize().height();
@@ -561,6 +559,10 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
                     break;
                 }
         }
+        const MesureRun m = mesureRun(at);
+        if (!m.compte)
+            continue;
+        A = std::max(A, m.a), D = std::max(D, m.d), G = std::max(G, m.g);
     }
     if (A <= 0)
         return false;

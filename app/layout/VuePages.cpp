@@ -71,6 +71,7 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
             if (m_edite)
                 m_curseurDeplace = true;
         });
+        connect(&p->groupe(), &TextViewGroup::selectionChanged, this, &VuePages::noterCurseurAuDela);
         connect(&p->paginateur(), &Paginateur::apresReflow, this, &VuePages::montrerCurseurApresEdition);
         connect(&p->manuscrit(), &Manuscrit::passe, this, &VuePages::apresPasse);
     }
@@ -206,10 +207,27 @@ void VuePages::suivreCurseur()
         apresPasse();
 }
 
+void VuePages::noterCurseurAuDela()
+{
+    // Only while the sheets still come step by step: the caret's column is asked for (as
+    // bringing the caret into view does) only then.
+    VueFeuilles *p = feuilles();
+    m_curseurAuDela = p && p->paginateur().enEtapes() && !p->groupe().viewForCharacterIndex(p->groupe().selectionActive());
+}
+
 void VuePages::montrerCurseurApresEdition()
 {
-    const bool montrer = m_curseurDeplace;
+    bool montrer = m_curseurDeplace;
     m_edite = m_curseurDeplace = false;
+    if (m_curseurAuDela) {
+        // Its sheet has come (or the layout is over: whatever has come is all there is).
+        VueFeuilles *p = feuilles();
+        const bool arrive = p && p->groupe().viewForCharacterIndex(p->groupe().selectionActive());
+        if (arrive || !p || !p->paginateur().enEtapes()) {
+            m_curseurAuDela = false;
+            montrer = montrer || arrive;
+        }
+    }
     if (!montrer || !m_miseEnPlace)
         return;
     // Once the layout and the sheets' placement are over, never in the middle of them.
@@ -223,7 +241,7 @@ void VuePages::apresPasse()
     VueFeuilles *p = feuilles();
     if (std::exchange(m_curseurAMontrer, false) && p && !p->zones().isEmpty()) {
         ZoneTexte *z = p->zones().first();
-        z->scrollRangeToVisible(Range(z->selectedRange().location, 0));
+        z->scrollRangeToVisible(Range(p->groupe().selectionActive(), 0));
     }
     if (std::exchange(m_regleAActualiser, false) && !m_defilement->ruler()->isDragging()) {
         ++m_lecturesRegle;

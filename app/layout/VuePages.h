@@ -80,6 +80,9 @@ private:
     // After the sheets are laid out again: the caret that an edit moved is brought into view
     // (an insertion that pushed it onto a page that did not exist yet, or below the view).
     void montrerCurseurApresEdition();
+    // The caret moved past the sheets laid out so far (Ctrl+End while a long document is laid
+    // out step by step): it is brought into view once its sheet comes.
+    void noterCurseurAuDela();
     // Lets the layout go on past the step it was held at (see showEvent).
     void relacherSuite();
     // The views' turn of the manuscript's update pass: the caret brought into view, the ruler
@@ -95,6 +98,7 @@ private:
     bool m_edite = false;
     bool m_curseurDeplace = false;
     bool m_curseurAMontrer = false;
+    bool m_curseurAuDela = false;  // the caret has no column yet (see noterCurseurAuDela)
     qint64 m_lecturesRegle = 0;
     // Shown once; the layout's next step held until the first paint.
     bool m_montree = false;

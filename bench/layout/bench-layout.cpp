@@ -14,6 +14,10 @@
 // (4) Paragraphs of one word (letters without a space) of 10,000 and of 80,000 letters laid
 //     out in A4 columns, in turn (median of 5): time per thousand letters, and its ratio from
 //     the short word to the long one (a long word costs time linear in its length: near 1).
+// (5) One paragraph of words of 1 MB and of 4 MB laid out page by page as the page layout grows
+//     it (a container added whenever the text runs out of them), in turn (median of 3): time
+//     per megabyte, and its ratio from the short paragraph to the long one (a paragraph going
+//     on from page to page costs time linear in its length: near 1).
 // Prints "name: value" lines, ratios as ratio_<what>.
 
 #include "platform/layout/LayoutManager.h"
@@ -28,6 +32,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -181,28 +186,62 @@ int main(int argc, char **argv)
         std::printf("draw_page_ms: %.3f\n", TexteGenere::msSince(t) / std::max(1, pages));
     }
 
+    // (4) and (5): two texts laid out in turn, each on a fresh layout manager (lay times the
+    // layout), runs times: the median time per unit of characters of each.
+    const Attributes corps{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12)}};
+    const auto enAlternance = [&](const AttributedString &court, const AttributedString &longTexte, int runs,
+                                  double unite, int containers, const std::function<void(Laid &, int)> &lay) {
+        std::vector<double> parUniteCourt, parUniteLong;
+        for (int run = 0; run < runs; ++run) {
+            for (const AttributedString *texte : {&court, &longTexte}) {
+                Laid l = makeLayout(*texte, containers, page);
+                t.restart();
+                lay(l, texte->length());
+                (texte == &court ? parUniteCourt : parUniteLong).push_back(TexteGenere::msSince(t) / (texte->length() / unite));
+            }
+        }
+        return std::pair{median(parUniteCourt), median(parUniteLong)};
+    };
+
     // (4) Words longer than a line.
     {
-        auto motDe = [](int n) {
+        auto motDe = [&](int n) {
             QString s(n, QLatin1Char('a'));
             for (int i = 0; i < n; ++i)
                 s[i] = QChar(u'a' + i % 26);
-            return AttributedString(s, Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12)}});
+            return AttributedString(s, corps);
         };
-        const AttributedString court = motDe(10000), longMot = motDe(80000);
-        std::vector<double> parMilleCourt, parMilleLong;
-        for (int run = 0; run < 5; ++run) {
-            for (const AttributedString *mot : {&court, &longMot}) {
-                Laid l = makeLayout(*mot, 40, page);
-                t.restart();
-                l.lm->ensureLayoutUntilEnd();
-                const double ms = TexteGenere::msSince(t);
-                (mot == &court ? parMilleCourt : parMilleLong).push_back(ms / (mot->length() / 1000.0));
+        const auto [court, longMot] = enAlternance(motDe(10000), motDe(80000), 5, 1000, 40,
+                                                   [](Laid &l, int) { l.lm->ensureLayoutUntilEnd(); });
+        std::printf("long_word_10k_ms_per_kchar: %.4f\n", court);
+        std::printf("long_word_80k_ms_per_kchar: %.4f\n", longMot);
+        std::printf("ratio_long_word_80k_10k_per_char: %.2f\n", longMot / court);
+    }
+
+    // (5) One long paragraph, page by page.
+    {
+        auto paragrapheDe = [&](int octets) {
+            // The generated text's words, its paragraph ends made spaces.
+            QString mots = TexteGenere::makeDocument(240).string();
+            mots.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QString s;
+            s.reserve(octets + mots.size());
+            while (s.size() < octets)
+                s += mots + QLatin1Char(' ');
+            s.truncate(octets);
+            return AttributedString(s, corps);
+        };
+        const auto [court, longPara] = enAlternance(paragrapheDe(1000000), paragrapheDe(4000000), 3, 1e6, 0, [&](Laid &l, int n) {
+            for (int added = 0; added < 20000; ++added) {
+                TextContainer *c = TexteGenere::addPage(*l.lm, page);
+                l.lm->ensureLayoutForTextContainer(c);
+                if (l.lm->textContainerForGlyphAtIndex(n - 1))
+                    break;
             }
-        }
-        std::printf("long_word_10k_ms_per_kchar: %.4f\n", median(parMilleCourt));
-        std::printf("long_word_80k_ms_per_kchar: %.4f\n", median(parMilleLong));
-        std::printf("ratio_long_word_80k_10k_per_char: %.2f\n", median(parMilleLong) / median(parMilleCourt));
+        });
+        std::printf("long_paragraph_1mb_ms_per_mb: %.1f\n", court);
+        std::printf("long_paragraph_4mb_ms_per_mb: %.1f\n", longPara);
+        std::printf("ratio_long_paragraph_4mb_1mb_per_mb: %.2f\n", longPara / court);
     }
 
     std::printf("ratio_first_page_edit: %.4f\n", median(first) / warm);

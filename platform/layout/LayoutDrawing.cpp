@@ -267,7 +267,7 @@ int LayoutManager::Private::drawnEnd(const Para &p, int lineStart, int length) c
     return std::max(lineStart, startOf(p) + p.length - (crlf ? 2 : 1));
 }
 
-void LayoutManager::Private::keepLineGlyphs(Para &p) const
+void LayoutManager::Private::keepLineGlyphs(Para &p, int fromLine) const
 {
     const TextStorage &text = *storage;
     const int pStart = startOf(p);
@@ -276,7 +276,7 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
     std::vector<LineGlyphs::Run> runs;
     std::vector<LineGlyphs::Glyph> glyphs;
     std::vector<LineGlyphs::CursorX> cursorX;
-    for (int k = 0; k < int(p.shaped.size()); ++k) {
+    for (int k = std::max(0, fromLine); k < int(p.shaped.size()); ++k) {
         ShapedLine &sl = p.shaped[size_t(k)];
         if (sl.glyphs)
             continue;

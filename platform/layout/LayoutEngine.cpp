@@ -306,6 +306,7 @@ MutableAttributedString P::spaces(int length)
 void P::rebuildAll()
 {
     ++editClock;
+    dropResume();
     paras.clear();
     starts.clear();
     clearShapings();
@@ -503,6 +504,7 @@ void P::followEditInLayout(int a, int b, int added, const Cursor &aStart)
 void P::storageEdited(unsigned mask, Range r, int delta)
 {
     ++editClock;
+    dropResume();
     if (!storage)
         return;
     const int newLen = textLength();
@@ -669,6 +671,7 @@ void P::notifyInvalidated()
 
 void P::containerChanged(int index)
 {
+    dropResume(index);
     maxChangedContainer = std::max(maxChangedContainer, index);
     const int p = firstParaReaching(index);
     if (p >= 0)
@@ -680,6 +683,7 @@ void P::containerChanged(int index)
 
 void P::containerHeightChanged(int index, double before)
 {
+    dropResume(index);
     // Lines are placed from the top down, and a container's height only decides whether the
     // next one still fits: a paragraph wholly in this container whose lines needed no room
     // below the lower of the two heights comes out the same. The first one that is not so
@@ -716,6 +720,7 @@ void P::containerHeightChanged(int index, double before)
 
 void P::containersInserted(int index)
 {
+    dropResume(index);
     frontierOK = false;
     maxChangedContainer = std::numeric_limits<int>::max();
     const int p = firstParaReaching(index);
@@ -731,6 +736,7 @@ void P::containersInserted(int index)
 
 void P::containerWillBeRemoved(int index)
 {
+    dropResume(index);
     frontierOK = false;
     maxChangedContainer = std::numeric_limits<int>::max();
     const int p = firstParaReaching(index);
@@ -783,11 +789,17 @@ std::pair<int, int> P::containerSpan(int a, int b) const
     int first = std::numeric_limits<int>::max(), last = -1;
     for (int i = std::max(a, 0); i < std::min(b, int(paras.size())); ++i) {
         const Para &p = paras[i];
-        for (const PlacedLine &l : p.lines) {
-            if (l.container < 0)
-                continue;
-            first = std::min(first, l.container);
-            last = std::max(last, l.container);
+        if (!p.table && !p.lines.empty() && p.lines.front().container >= 0) {
+            // In the text flow a paragraph's lines go down from container to container.
+            first = std::min(first, p.lines.front().container);
+            last = std::max(last, p.lines.back().container);
+        } else {
+            for (const PlacedLine &l : p.lines) {
+                if (l.container < 0)
+                    continue;
+                first = std::min(first, l.container);
+                last = std::max(last, l.container);
+            }
         }
         for (const LayoutInternal::CellBox &box : p.boxes) {
             if (box.container < 0)
@@ -900,7 +912,9 @@ void P::step()
     const auto [oldFirst, oldLast] = containerSpan(start, itemEnd(start));
     const auto touchPlaced = [&](int end) {
         const auto [newFirst, newLast] = containerSpan(start, end);
-        touchContainers(std::min({oldFirst, newFirst, next.container}), std::max({oldLast, newLast, cur.container}));
+        // A paragraph that went on from where it stopped changed nothing before that.
+        const int from = continuedFrom >= 0 ? continuedFrom : std::min({oldFirst, newFirst, next.container});
+        touchContainers(from, std::max({oldLast, newLast, cur.container}));
     };
     if (moveByOffset(para, cur)) {
         touchPlaced(start + 1);
@@ -911,6 +925,7 @@ void P::step()
     }
     para.startCursor = cur;
     para.placed = true;
+    continuedFrom = -1;
     bool ok;
     int end = start + 1;
     itemContainersWanted = 0;
@@ -1453,11 +1468,14 @@ std::vector<Piece> &P::piecesOf(const Para &p, int linesUpTo) const
             breakLine(pieces[pc], l, sl.width);
         }
     }
-    // Let the least recently used shapings go (never the one being broken) to make room.
+    // Let the least recently used shapings go to make room: never the one being broken, nor
+    // the one that ran out of containers (its lines go on from its open QTextLayouts when the
+    // next container comes; shaped again, it would be shaped whole again for each).
     for (int victim = oldestShaping; victim >= 0 && shapingsInUse > 0
                                      && (shapedCharacters + p.length > kShapedCharactersKept || shapingsInUse >= kShapingsKept);) {
         const int newer = shapings[size_t(victim)].newer;
-        if (shapings[size_t(victim)].id != pinnedShape)
+        const quint64 id = shapings[size_t(victim)].id;
+        if (id != pinnedShape && (resume.para < 0 || id != resume.shapeId))
             releaseShaping(victim);
         victim = newer;
     }
@@ -1830,9 +1848,52 @@ public:
         if (frame.flow && p.block && cur.container >= 0 && cur.container < d.containers.size())
             openBorderedGroup();
         bandBottom = cur.y;
+        containerHere = frame.flow ? -1 : std::max(0, cur.container);
+        return placeLines();
+    }
+
+    // Goes on with a paragraph of the text flow that ran out of containers, from the line that
+    // found no room (its lines before it stay as they are).
+    bool goOn(const P::Resume &r)
+    {
+        p.startCursor = r.start;
+        entry = r.entry;
+        breakBeforeAt = r.breakBeforeAt;
+        pos = r.pos;
+        k = int(p.lines.size());
+        cur = r.save;
+        bandNext = r.band;
+        bandBottom = r.bandBottom;
+        firstPlaced = k;
+        ++d.stats.paragraphsContinued;
+        return placeLines();
+    }
+
+    // Where a paragraph of the text flow that ran out of containers stopped (after place or
+    // goOn returned false): what goOn needs to go on from there.
+    bool stoppedAt(P::Resume &r) const
+    {
+        if (ok || !frame.flow || p.block || p.lines.empty() || k != int(p.lines.size()) || pos >= n)
+            return false;
+        r.para = pi;
+        r.shapeId = p.shapeId;
+        r.lines = p.lines.size();
+        r.pos = pos;
+        r.start = p.startCursor;
+        r.entry = entry;
+        r.save = save;
+        r.band = saveBand;
+        r.bandBottom = saveBottom;
+        r.breakBeforeAt = breakBeforeLeft >= 0 ? breakBeforeLeft : breakBeforeAt;
+        r.containers = int(d.containers.size());
+        return true;
+    }
+
+private:
+    bool placeLines()
+    {
         cachedCount = int(p.shaped.size());
         cacheUsable = !p.shaped.empty();
-        containerHere = frame.flow ? -1 : std::max(0, cur.container);
         while (pos < n) {
             if (pos == breakBeforeAt && breakBeforeAt > 0) {
                 breakBefore();
@@ -1865,7 +1926,6 @@ public:
         return ok;
     }
 
-private:
     // A line's height, and the room in it that a proportional spacing adds above it, which a
     // line at the top of a container does without.
     struct Tall {
@@ -1897,6 +1957,9 @@ private:
         while (cur.container >= 0 && cur.container < d.containers.size()
                && d.delegate->layoutManagerShouldBreakBeforeParagraph(d.q, d.startOf(pi) + breakBeforeAt, cur.container, cur.y))
             d.advanceContainer(cur);
+        // Out of containers before the delegate let the text stay: it is asked again where the
+        // next container comes (goOn).
+        breakBeforeLeft = cur.container >= d.containers.size() ? breakBeforeAt : -1;
         breakBeforeAt = -1;
     }
 
@@ -1982,12 +2045,16 @@ private:
         openPiece = pieceAt(from);
         const Piece &piece = (*pieces)[openPiece];
         // A piece still holding exactly the lines before this one goes on from them (a
-        // paragraph that ran out of containers, continued in the next one); otherwise its
-        // lines before this one are made again.
-        int before = 0;
-        for (int j = 0; j < upTo; ++j)
-            before += p.shaped[j].piece == openPiece ? 1 : 0;
-        if (!piece.open || piece.layout->lineCount() != before) {
+        // paragraph that ran out of containers, continued in the next one), with the line
+        // that then found no room when it holds one and starts here (breakNewLine breaks it
+        // again; not with tabs: a line Qt finds already laid out to its piece's end keeps the
+        // tab widths it had); otherwise its lines before this one are made again. (A piece's
+        // lines follow one another among the paragraph's, numbered from 0.)
+        const int before = upTo > 0 && p.shaped[upTo - 1].piece == openPiece ? p.shaped[upTo - 1].pieceLine + 1 : 0;
+        const int count = piece.open ? piece.layout->lineCount() : -1;
+        const bool goesOn = count == before
+            || (!p.hasTabs && count == before + 1 && piece.start + piece.layout->lineAt(before).textStart() == from);
+        if (!goesOn) {
             restartLines(piece);
             for (int j = 0; j < upTo; ++j) {
                 if (p.shaped[j].piece != openPiece)
@@ -2056,7 +2123,9 @@ private:
             restartLines((*pieces)[pc]);
         }
         const Piece &piece = (*pieces)[pc];
-        LineView ql{piece.layout->createLine(), piece.start};
+        // A line made before for this place, which found no room then, is broken again.
+        const int known = k > 0 && p.shaped[k - 1].piece == pc ? p.shaped[k - 1].pieceLine + 1 : 0;
+        LineView ql{piece.layout->lineCount() > known ? piece.layout->lineAt(known) : piece.layout->createLine(), piece.start};
         if (!ql.isValid())
             return false;
         breakInSlot(piece, ql, slot);
@@ -2208,12 +2277,14 @@ private:
     {
         d.pinnedShape = 0;
         if (d.keepGlyphs && breaking)
-            d.keepLineGlyphs(p);
+            d.keepLineGlyphs(p, firstPlaced);
         // A long document holds its lines for as long as it is open: no room left over from
-        // growing them one by one (placed again, a paragraph fills the room it has).
-        if (p.lines.capacity() > p.lines.size())
+        // growing them one by one (placed again, a paragraph fills the room it has). Not while
+        // it waits for more containers: its lines grow again in the next one (made to fit each
+        // time, they would be copied whole for each container).
+        if (ok && p.lines.capacity() > p.lines.size())
             p.lines.shrink_to_fit();
-        if (p.shaped.capacity() > p.shaped.size())
+        if (ok && p.shaped.capacity() > p.shaped.size())
             p.shaped.shrink_to_fit();
         if (bandNext > 0)
             cur.y = bandBottom;
@@ -2258,6 +2329,7 @@ private:
     double spAfterBox = 0;  // a bordered group's space after, below its box
     const double lineSpacing;
     int breakBeforeAt = -1;  // the page break before the paragraph, still to be followed
+    int breakBeforeLeft = -1;  // one whose containers ran out before the delegate let the text stay
     Cursor entry;            // the cursor at the paragraph's start, after its page break
     bool groupLast = false;
     double insetBottom = 0;
@@ -2266,6 +2338,7 @@ private:
     int openPiece = -1;  // the piece whose lines are being made (between begin and end layout)
     bool breaking = false;
     int pos = 0, k = 0;  // the next line: where it starts, its number
+    int firstPlaced = 0;  // the first line placed here (the lines before it were kept)
     int bandNext = 0;
     double bandBottom = 0;
     int cachedCount = 0;
@@ -2286,7 +2359,20 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     Para &p = paras[pi];
     if (p.dirty || p.shapeId == 0)
         analyse(p);
-    return ParagraphPlacer(*this, pi, cur, frame).place();
+    ParagraphPlacer placer(*this, pi, cur, frame);
+    if (!frame.flow)
+        return placer.place();
+    // Where it stopped for want of containers, when it starts where it did and what it placed
+    // stands as it was (any change there dropped what was kept of it).
+    const bool goOn = resume.para == pi && resume.shapeId == p.shapeId && resume.lines == p.lines.size()
+        && resume.start == cur && !p.table && !p.block && resume.containers <= containers.size()
+        && resume.save.container < containers.size();
+    continuedFrom = goOn ? resume.save.container : -1;
+    const bool ok = goOn ? placer.goOn(resume) : placer.place();
+    resume = Resume();
+    if (!ok)
+        placer.stoppedAt(resume);
+    return ok;
 }
 
 void P::placeExtra()
@@ -2358,6 +2444,18 @@ void P::placeExtra()
 // Queries helpers
 // =============================================================================================
 
+// The lines of a paragraph outside tables that lie in container idx. In the text flow its lines
+// go down from container to container: a paragraph of a thousand pages is not read whole for
+// each of them.
+static std::pair<std::vector<PlacedLine>::const_iterator, std::vector<PlacedLine>::const_iterator>
+flowLinesIn(const Para &p, int idx)
+{
+    const auto lo = std::lower_bound(p.lines.begin(), p.lines.end(), idx,
+                                     [](const PlacedLine &l, int v) { return l.container < v; });
+    const auto hi = std::upper_bound(lo, p.lines.end(), idx, [](int v, const PlacedLine &l) { return v < l.container; });
+    return {lo, hi};
+}
+
 Range P::rangeOfContainer(int idx) const
 {
     const int limit = std::min(placedLimit(), int(paras.size()));
@@ -2380,13 +2478,24 @@ Range P::rangeOfContainer(int idx) const
         const Para &p = paras[i];
         if (after >= 0 && startKey(p) > idx && itemStart(i) == i)
             break;
-        for (const PlacedLine &l : p.lines) {
-            if (l.container == idx) {
+        if (!p.table) {
+            const auto [lo, hi] = flowLinesIn(p, idx);
+            if (lo != hi) {
                 if (first < 0)
-                    first = startOf(i) + l.start;
-                last = std::max(last, startOf(i) + l.start + l.length);
-            } else if (l.container > idx && after < 0) {
-                after = startOf(i) + l.start;
+                    first = startOf(i) + lo->start;
+                last = std::max(last, startOf(i) + std::prev(hi)->start + std::prev(hi)->length);
+            }
+            if (hi != p.lines.end() && after < 0)
+                after = startOf(i) + hi->start;
+        } else {
+            for (const PlacedLine &l : p.lines) {
+                if (l.container == idx) {
+                    if (first < 0)
+                        first = startOf(i) + l.start;
+                    last = std::max(last, startOf(i) + l.start + l.length);
+                } else if (l.container > idx && after < 0) {
+                    after = startOf(i) + l.start;
+                }
             }
         }
         if (p.lines.empty() && after < 0)
@@ -2467,6 +2576,12 @@ void P::forEachLineInContainer(int idx, const std::function<void(const Para &, c
         const Para &p = paras[i];
         if (startOf(i) >= r.end())
             break;
+        if (!p.table) {
+            const auto [lo, hi] = flowLinesIn(p, idx);
+            for (auto l = lo; l != hi; ++l)
+                fn(p, *l);
+            continue;
+        }
         for (const PlacedLine &l : p.lines)
             if (l.container == idx)
                 fn(p, l);

@@ -197,6 +197,7 @@ void LayoutManager::invalidateLayoutForCharacterRange(Range range)
             d->dirtyMax = std::max(d->dirtyMax, first + d->paras[first].tableLength - 1);
         }
     }
+    d->dropResume();
     d->invalidateFrom(from);
     d->notifyInvalidated();
 }

@@ -240,6 +240,8 @@ public:
         qint64 paragraphsReshaped = 0; // shaped again (drawing, queries, new widths) after their
                                        // glyph data was let go
         qint64 paragraphsBroken = 0;   // line-breaking passes
+        qint64 paragraphsContinued = 0;  // paragraphs that ran out of containers placed on from
+                                         // where they stopped (not from their first line)
         qint64 linesBroken = 0;        // lines made by breaking text
         qint64 linesRemade = 0;        // earlier lines made again (known widths) before breaking
                                        // on from a later one

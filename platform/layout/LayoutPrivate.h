@@ -365,6 +365,35 @@ struct LayoutManager::Private {
     int dirtyMax = -1;
     int placedMax = -1;  // highest paragraph placed or moved since the last complete layout
 
+    // Where a paragraph that ran out of containers stopped: the line that found no room (it
+    // starts at pos, the paragraph's lines before it are placed), and where the search for its
+    // place started. When containers come after the ones it reached (a page layout adds sheet
+    // after sheet) and nothing it placed changed, it goes on from that line: placed again from
+    // its first line for each container added, a paragraph of many pages would cost the square
+    // of its length.
+    struct Resume {
+        int para = -1;  // -1: none
+        quint64 shapeId = 0;
+        size_t lines = 0;
+        int pos = 0;
+        Cursor start;  // where the paragraph started
+        Cursor entry;  // its start after a page break before it
+        Cursor save;   // where the search for the next line's place starts
+        int band = 0;
+        double bandBottom = 0;
+        int breakBeforeAt = -1;
+        int containers = 0;  // the containers there were: its lines lie in those before
+    };
+    Resume resume;
+    int continuedFrom = -1;  // the paragraph being placed went on from a line in this container (-1: not)
+    // Something in container index (or in the text) changed: what a paragraph placed there may
+    // come out otherwise.
+    void dropResume(int index = -1)
+    {
+        if (index < resume.containers)
+            resume = Resume();
+    }
+
     std::vector<std::pair<TextContainer *, bool>> pendingCallbacks;
     bool reportOutOfContainers = false;
     bool inLayout = false;
@@ -397,8 +426,9 @@ struct LayoutManager::Private {
     // Lines keep what drawing them needs (LineGlyphs) as they are broken.
     bool keepGlyphs = false;
     QStringList markedKeys;  // attributes drawn over with marks that need their stretch's ends
-    // Keeps the drawing of p's lines that have none (its QTextLayouts being at hand).
-    void keepLineGlyphs(Para &p) const;
+    // Keeps the drawing of p's lines that have none (its QTextLayouts being at hand), from
+    // line fromLine on.
+    void keepLineGlyphs(Para &p, int fromLine = 0) const;
     // The end of what line l of p draws (absolute): without the paragraph's separator.
     int drawnEnd(const Para &p, int start, int length) const;
     // The formats of a font's runs (kept per font while the font resolution stays the same).

@@ -139,6 +139,45 @@ TEST(Conservation, ChampsGardesAvecLeurCodeEtLeurResultat)
     EXPECT_TRUE(lu.remarques.contains(s("champs conservés avec leur dernier résultat, qui n’est pas mis à jour")));
 }
 
+TEST(Conservation, RemarqueSeulementPourLesChampsQuiRestentFiges)
+{
+    // A table of contents of the headings, with its page references, is made again by the
+    // table-of-contents command: nothing of it is said to be frozen. Any other kept field is,
+    // and so is a table of contents whose entries that command does not make.
+    const QString remarque = QStringLiteral("champs conservés avec leur dernier résultat, qui n’est pas mis à jour");
+    const auto table = [](const QString &instruction) {
+        return para(run(QStringLiteral(R"(<w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve">%1</w:instrText><w:fldChar w:fldCharType="separate"/>)").arg(instruction))
+                    + texte(QStringLiteral("Introduction\t")) + champ(QStringLiteral(" PAGEREF _Toc1 \\h "), texte(QStringLiteral("1"))))
+            + para(texte(QStringLiteral("Suite\t")) + champ(QStringLiteral(" PAGEREF _Toc2 \\h "), texte(QStringLiteral("2")))
+                   + run(QStringLiteral(R"(<w:fldChar w:fldCharType="end"/>)")));
+    };
+    struct Cas {
+        const char *nom;
+        QString corps;
+        bool remarque;
+    };
+    const Cas cas[] = {
+        {"this program's table of contents", table(QStringLiteral(R"( TOC \o "1-3" \h \z \u )")), false},
+        {"a bare table of contents", table(QStringLiteral(" TOC ")), false},
+        {"a table of contents as a simple field",
+         para(QStringLiteral(R"(<w:fldSimple w:instr=" TOC \o &quot;1-2&quot; \h ">)") + texte(QStringLiteral("Intro"))
+              + QStringLiteral("</w:fldSimple>")),
+         false},
+        {"a table of figures", table(QStringLiteral(R"( TOC \h \z \c "Figure" )")), true},
+        {"a table of entry fields", table(QStringLiteral(R"( TOC \f \h )")), true},
+        {"a table of contents of named styles", table(QStringLiteral(R"( TOC \t "Titre perso,1" )")), true},
+        {"a page reference outside any table", para(texte(QStringLiteral("voir page ")) + champ(QStringLiteral(" PAGEREF _Toc1 \\h "), texte(QStringLiteral("3")))), true},
+        {"a date", para(champ(QStringLiteral(R"( DATE \@ "dd/MM/yyyy" )"), texte(QStringLiteral("15/01/2020")))), true},
+        {"a date beside a table of contents",
+         table(QStringLiteral(R"( TOC \o "1-3" )")) + para(champ(QStringLiteral(" DATE "), texte(QStringLiteral("15/01/2020")))), true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte lu = fixtures::lire(c.corps);
+        EXPECT_EQ(lu.remarques.contains(remarque), c.remarque) << lu.remarques.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST(Conservation, ResultatDeChampModifieOuSupprime)
 {
     DocumentTexte lu = fixtures::lire(para(texte("Client : ") + champ(" DOCVARIABLE Client ", texte("Durand")) + texte(".")));

@@ -45,7 +45,8 @@ TEST(EcrivainOutils, EchappementXML)
         {s("a & b < c > d"), false, s("a &amp; b &lt; c &gt; d")},
         {s("dit \"oui\" l'ami"), false, s("dit \"oui\" l'ami")},
         {s("dit \"oui\" l'ami"), true, s("dit &quot;oui&quot; l'ami")},
-        {s("tab\tlf\ncr\r"), false, s("tab\tlf\ncr\r")},
+        // (A carriage return as such would be read back as a line feed.)
+        {s("tab\tlf\ncr\r"), false, s("tab\tlf\ncr&#13;")},
         {q(u"a\u0001b\u0008c\u000Bd\u000Ce\u001Df"), false, s("abcdef")},
         {q(u"x\uFFFEy\uFFFFz"), true, s("xyz")},
         {s("€ 😀 é"), false, s("€ 😀 é")},

@@ -299,9 +299,10 @@ TEST(EnregistrementRecus, LesBorduresDUnTableauRestentCellesDuTableauEtDeSesCase
         EXPECT_FALSE(cases[3].child("w:tcPr").child("w:tcBorders"));
     }
     {
-        // A row added under the table: the cells read no longer stand in the grid they were read
-        // in (what a table style gives a first or a last row, and what edges they share, may
-        // change there), so each says its own on every edge.
+        // A row added under the table: the cells read that still show the borders they came
+        // with say no more than they did (the table's borders give each those of its place now,
+        // as a table style would); the one given another border above, and the new cells, made
+        // here, say their own on every edge.
         MutableAttributedString corps(lu.corps);
         const int apres = int(corps.string().indexOf(QStringLiteral("deux"))) + 5;
         const ParagraphStyle modele = corps.attribute(Attr::ParagraphStyle, apres - 1).paragraphStyle();
@@ -319,9 +320,11 @@ TEST(EnregistrementRecus, LesBorduresDUnTableauRestentCellesDuTableauEtDeSesCase
         Paquet p(agrandi);
         const auto cases = tous(un(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl"), "w:tr/w:tc");
         ASSERT_EQ(cases.size(), 8u);
-        for (size_t k = 0; k < cases.size(); ++k)
-            EXPECT_EQ(tous(cases[k], "w:tcPr/w:tcBorders/*").size(), 4u) << k;
-        EXPECT_EQ(tous(cases[2], "w:tcPr/w:tcBorders/*[@w:val='single']").size(), 4u);
+        for (size_t k : {0, 1, 3, 4, 5})
+            EXPECT_EQ(xmlDe(cases[k].child("w:tcPr").child("w:tcBorders")), k < 2 ? SansBord.toStdString() : "") << k;
+        EXPECT_EQ(tous(cases[2], "w:tcPr/w:tcBorders/*[@w:val='single' and @w:color='C00000']").size(), 4u);
+        for (size_t k = 6; k < cases.size(); ++k)
+            EXPECT_EQ(tous(cases[k], "w:tcPr/w:tcBorders/*[@w:val='single']").size(), 4u) << k;
     }
 }
 

@@ -902,7 +902,8 @@ TEST(LecteurDocx, ControlCharactersInTextCannotForgeBreaks)
     const DocumentTexte d = lire(QStringLiteral(
         R"(<w:p><w:r><w:t>a&#12;b&#11;c&#29;d&#10;e&#13;f&#9;g&#1;h</w:t><w:delText>&#12;</w:delText></w:r>)"
         R"(<w:r><w:sym w:font="Arial" w:char="000C"/><w:sym w:font="Arial" w:char="001D"/><w:sym w:font="Arial" w:char="000A"/></w:r></w:p>)"));
-    EXPECT_EQ(d.corps.string(), QStringLiteral("abcdef\tgh\n"));
+    // (A line feed or carriage return in the text is shown as a space, as other programs show it.)
+    EXPECT_EQ(d.corps.string(), QStringLiteral("abcd e f\tgh\n"));
 }
 
 TEST(LecteurDocx, ComplexAndSimpleFields)
@@ -1219,7 +1220,7 @@ TEST(LecteurDocx, EquationsAreKeptAsPlainTextInReadingOrder)
     // One remark for all the equations of the document, each kept as it came.
     EXPECT_EQ(d.remarques, QStringList{QStringLiteral("équations gardées telles quelles, montrées en texte simple")});
     for (const char *e : {"x2+1", "ab", "y", "z=0", "t=1"})
-        EXPECT_TRUE(a(c, int(c.string().indexOf(QLatin1String(e))), AttributsVL::equationConservee()).isValid()) << e;
+        EXPECT_TRUE(a(c, int(c.string().indexOf(QLatin1String(e))), AttributsVL::passageConserve()).isValid()) << e;
 }
 
 TEST(LecteurDocx, RubyTextKeepsItsBase)
@@ -1233,7 +1234,8 @@ TEST(LecteurDocx, RubyTextKeepsItsBase)
     EXPECT_EQ(d.corps.string(), QStringLiteral("À 東京 ce soir\n"));
     EXPECT_TRUE(police(d.corps, 2).bold);
     EXPECT_FALSE(police(d.corps, 3).bold);
-    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("annotations ruby non reprises")});
+    // The annotation is kept, not shown.
+    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("annotations ruby gardées mais non affichées")});
     // An empty annotation loses nothing: no remark.
     const DocumentTexte vide = lire(ruby.arg(QString()));
     EXPECT_EQ(vide.corps.string(), QStringLiteral("À 東京 ce soir\n"));

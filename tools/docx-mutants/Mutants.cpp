@@ -685,6 +685,13 @@ QList<Hostile> hostiles()
         const QByteArray court = paragraphe("a");
         r.append({QStringLiteral("corps-de-30-mio"), paquetDe(court.repeated((30 << 20) / court.size())), 60000,
                   qint64(1280) * 1024, 600000, true});
+        // One paragraph of 10 MiB of words (some 2,500 sheets): laid out, painted and exported
+        // in time linear in its length (placed again from its first line for each sheet added,
+        // it took minutes).
+        QByteArray mots;
+        for (int i = 0; mots.size() < (10 << 20); ++i)
+            mots += QByteArray("mot") + QByteArray::number(i % 997) + ' ';
+        r.append({QStringLiteral("paragraphe-de-10-mio"), paquetDe(paragraphe(mots)), 0, 0, 0, true});
         const QByteArray lignes = "<w:p><w:r><w:t>Ligne 1</w:t></w:r><w:r><w:br/><w:t>Ligne 2</w:t></w:r></w:p>"
                                   "<w:p><w:r><w:t>Ligne 3</w:t></w:r></w:p><w:p><w:r><w:t>Ligne 4</w:t></w:r></w:p>"
                                   "<w:p><w:r><w:t>Ligne 5</w:t></w:r></w:p>";

@@ -140,3 +140,74 @@ TEST_F(EditeurTest, DesObjetsAncresRecusEnregistresParLEditeurRestentCommeIlsEta
     EXPECT_EQ(enregistre.value(QStringLiteral("word/document.xml")).toStdString(),
               attendu.value(QStringLiteral("word/document.xml")).toStdString());
 }
+
+TEST_F(EditeurTest, UneImagePlusLargeQueLeTexteGardeSaTailleDansLeFichier)
+{
+    // A banner 6.3 inches wide on a page whose text is 6 inches wide: the pages show it brought
+    // down to the text's width; saved without an edit, the file keeps the size it gave it.
+    const QString image = QStringLiteral(
+        R"(<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="5760720" cy="1440180"/>)"
+        R"(<wp:docPr id="1" name="Picture 1"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+        R"(<pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:nvPicPr><pic:cNvPr id="0" name="banniere.png"/><pic:cNvPicPr/></pic:nvPicPr>)"
+        R"(<pic:blipFill><a:blip r:embed="rImage"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/>)"
+        R"(<a:ext cx="5760720" cy="1440180"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)");
+    const QString corps = para(image) + para(texte(QStringLiteral("Sous la bannière.")))
+        + QStringLiteral(R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800"/></w:sectPr>)");
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(
+        {{QStringLiteral("word/document.xml"), fixtures::document(corps)},
+         {QStringLiteral("word/_rels/document.xml.rels"), fixtures::relations({{QStringLiteral("rImage"), QStringLiteral("media/banniere.png")}})},
+         {QStringLiteral("word/media/banniere.png"), png(630, 150)}}));
+    auto e = ouvrir(lu);
+    const TextAttachmentPtr montree = e->manuscrit()->texte().attribute(Attr::Attachment, 0).attachment();
+    ASSERT_TRUE(montree);
+    EXPECT_NEAR(montree->bounds.width(), 432, 1) << "shown at the text's width";
+    const QString document = QString::fromUtf8(entrees(e->documentTexte()).value(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(document.contains(QStringLiteral(R"(<wp:extent cx="5760720" cy="1440180"/>)"))) << document.toStdString();
+    EXPECT_EQ(document, QString::fromUtf8(entrees(lu).value(QStringLiteral("word/document.xml"))));
+}
+
+TEST_F(EditeurTest, UneLigneAjouteeAUnTableauRecuPrendLaBandeDeSaPlace)
+{
+    // A table of banded rows under a header row, from its style: a row added with Tab at its
+    // end, and the table saved. No cell gets a shading or borders of its own: the style gives
+    // each the band of its place, the new row too.
+    const QString style = QStringLiteral(
+        R"(<w:style w:type="table" w:styleId="Bandes"><w:name w:val="Bandes"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/>)"
+        R"(<w:tblBorders><w:top w:val="single" w:sz="8" w:space="0" w:color="4472C4"/><w:bottom w:val="single" w:sz="8" w:space="0" w:color="4472C4"/>)"
+        R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="4472C4"/></w:tblBorders></w:tblPr>)"
+        R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="4472C4"/></w:tcPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="D9E2F3"/></w:tcPr></w:tblStylePr></w:style>)");
+    QString lignes;
+    for (int i = 0; i < 4; ++i)
+        lignes += QStringLiteral(R"(<w:tr><w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>A%1</w:t></w:r></w:p></w:tc>)"
+                                 R"(<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>B%1</w:t></w:r></w:p></w:tc></w:tr>)")
+                      .arg(i);
+    const QString corps = QStringLiteral(R"(<w:tbl><w:tblPr><w:tblStyle w:val="Bandes"/><w:tblW w:w="0" w:type="auto"/>)"
+                                         R"(<w:tblLook w:val="04A0" w:firstRow="1" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)"
+                                         R"(</w:tblPr><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>)")
+        + lignes + QStringLiteral("</w:tbl>") + para(texte(QStringLiteral("Fin")));
+    const DocumentTexte lu = fixtures::lire(corps, {{QStringLiteral("word/styles.xml"), fixtures::partie("styles", style)}});
+    auto e = ouvrir(lu);
+    Fenetre f(*e);
+    const int derniere = int(e->manuscrit()->texte().string().indexOf(QStringLiteral("B3")));
+    e->zoneActive()->setSelectedRange(Range(derniere + 2, 0));
+    ASSERT_TRUE(e->tabulationDansTableau(false));
+    e->zoneActive()->insertText(QStringLiteral("A4"));
+    traiterEvenements();
+
+    const Zip paquet = Zip::depuisOctets(EcrivainDocx::ecrire(e->documentTexte(), QDateTime(QDate(2025, 1, 1), QTime(9, 0), QTimeZone::utc())));
+    const QString document = QString::fromUtf8(paquet.lire(QStringLiteral("word/document.xml")).value_or(QByteArray()));
+    EXPECT_EQ(document.count(QStringLiteral("<w:tr>")), 5) << document.toStdString();
+    EXPECT_TRUE(document.contains(QStringLiteral("A4")));
+    EXPECT_FALSE(document.contains(QStringLiteral("<w:tcBorders>"))) << document.toStdString();
+    EXPECT_FALSE(document.contains(QStringLiteral("<w:shd "))) << document.toStdString();
+    EXPECT_TRUE(document.contains(QStringLiteral(R"(<w:tblStyle w:val="Bandes"/>)")));
+
+    // A band's shading taken away by the user: said so.
+    const int b1 = int(e->manuscrit()->texte().string().indexOf(QStringLiteral("B1")));
+    e->zoneActive()->setSelectedRange(Range(b1, 0));
+    e->appliquerFondCases(std::nullopt);
+    const Zip apres = Zip::depuisOctets(EcrivainDocx::ecrire(e->documentTexte(), QDateTime(QDate(2025, 1, 1), QTime(9, 0), QTimeZone::utc())));
+    const QString sansFond = QString::fromUtf8(apres.lire(QStringLiteral("word/document.xml")).value_or(QByteArray()));
+    EXPECT_EQ(sansFond.count(QStringLiteral(R"(<w:shd w:val="clear" w:color="auto" w:fill="auto"/>)")), 1) << sansFond.toStdString();
+}

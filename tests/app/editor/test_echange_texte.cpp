@@ -1,14 +1,18 @@
-// Text exchanged with other programs: HTML read into the model (formatting, links, headings,
-// lists, tables, data URL pictures) and written from it, pictures and files taken from the
-// clipboard or a drop, and all of it through a real column: paste, copy and drop, each one
-// named undo step. Hostile HTML (resources it names, huge spans) is read without touching them.
+// Text exchanged with other programs: HTML read into the model (formatting, colours, sizes,
+// alignment, links, headings, lists, tables with their shading and borders, data URL pictures)
+// and written from it as other programs (LibreOffice among them) read it, plain text with a
+// table's cells between tabs, pictures and files taken from the clipboard or a drop, and all of
+// it through a real column: paste, copy and drop, each one named undo step. Hostile HTML
+// (resources it names, huge spans) is read without touching them.
 #include "EditeurFixture.h"
 
 #include "app/editor/EchangeTexte.h"
+#include "app/editor/Tableaux.h"
 #include "app/layout/Listes.h"
 #include "app/layout/Paginateur.h"
 #include "platform/layout/TextContainer.h"
 #include "platform/text/TextAttachment.h"
+#include "common/LibreOffice.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -19,6 +23,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -261,6 +266,224 @@ TEST(EchangeTexte, PicturesAndFilesFromOtherPrograms)
     EXPECT_FALSE(EchangeTexte::depuisDonnees(&rien, corpsDeTexte(), colonne));
 }
 
+namespace {
+
+// An invoice's table as the templates make one: a dark header row of white bold words, the
+// amounts right-aligned, a rule under each line, no other border; then a layout table of one
+// row with no border at all.
+AttributedString facture()
+{
+    const QColor fonce(31, 58, 77), filet(200, 205, 210);
+    MutableAttributedString t;
+    const double largeurs[] = {280, 120};
+    const auto bloc = [&](const std::shared_ptr<TextTable> &table, int ligne, int colonne,
+                          const std::function<void(TextTableBlock &)> &reglage) {
+        auto b = std::make_shared<TextTableBlock>(table, ligne, 1, colonne, 1);
+        b->setContentWidth(largeurs[colonne], TextBlock::Absolute);
+        b->setWidth(8, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
+        b->setWidth(8, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
+        b->setWidth(6, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
+        b->setWidth(6, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
+        reglage(*b);
+        return b;
+    };
+    const auto paragraphe = [&](const std::shared_ptr<TextTableBlock> &b, const QString &mots, Attributes a,
+                                TextAlignment alignement) {
+        ParagraphStyle p = a.value(Attr::ParagraphStyle).paragraphStyle();
+        p.textBlocks = {b};
+        p.alignment = alignement;
+        a.insert(Attr::ParagraphStyle, p);
+        t.append(mots + QLatin1Char('\n'), a);
+    };
+    const Attributes blanc = corpsDeTexte().with(Attr::Font, calibri(9, true)).with(Attr::ForegroundColor, QColor(Qt::white));
+    const auto entete = [&](TextTableBlock &b) { b.setBackgroundColor(fonce); };
+    const auto ligne = [&](TextTableBlock &b) {
+        b.setWidth(0.5, TextBlock::Absolute, TextBlock::Border, TextBlock::MaxY);
+        b.setBorderColor(filet, TextBlock::MaxY);
+    };
+    const auto rien = [](TextTableBlock &) {};
+    auto articles = std::make_shared<TextTable>();
+    articles->setNumberOfColumns(2);
+    articles->setCollapsesBorders(true);
+    paragraphe(bloc(articles, 0, 0, entete), QStringLiteral("DÉSIGNATION"), blanc, TextAlignment::Left);
+    paragraphe(bloc(articles, 0, 1, entete), QStringLiteral("TOTAL HT"), blanc, TextAlignment::Right);
+    paragraphe(bloc(articles, 1, 0, ligne), QStringLiteral("Bibliothèque"), corpsDeTexte(), TextAlignment::Left);
+    paragraphe(bloc(articles, 1, 1, ligne), QStringLiteral("2 450,00 €"), corpsDeTexte(), TextAlignment::Right);
+    t.append(QStringLiteral("Entre les tables\n"), corpsDeTexte());
+    auto miseEnPage = std::make_shared<TextTable>();
+    miseEnPage->setNumberOfColumns(2);
+    const auto gauche = bloc(miseEnPage, 0, 0, rien);
+    paragraphe(gauche, QStringLiteral("Atelier"), corpsDeTexte(), TextAlignment::Left);
+    paragraphe(gauche, QStringLiteral("Saumur"), corpsDeTexte(), TextAlignment::Left);
+    paragraphe(bloc(miseEnPage, 0, 1, rien), QStringLiteral("FACTURE"), corpsDeTexte(), TextAlignment::Right);
+    t.append(QStringLiteral("Fin\n"), corpsDeTexte());
+    return t.copy();
+}
+
+// The opening tag of the cell whose text begins with mots.
+QString baliseCase(const QString &html, const QString &mots)
+{
+    const qsizetype i = html.indexOf(mots);
+    const qsizetype td = html.lastIndexOf(QStringLiteral("<td"), i);
+    return td < 0 ? QString() : html.mid(td, html.indexOf(QLatin1Char('>'), td) - td + 1);
+}
+
+} // namespace
+
+TEST(EchangeTexte, ACopiedTableLooksAsItDoesHere)
+{
+    const AttributedString t = facture();
+    const QString html = EchangeTexte::versHtml(t);
+    EXPECT_FALSE(html.contains(QStringLiteral("border=\"1\""))) << "the tables say their own borders";
+    // The header row: its shading as a style and as the attribute older programs read.
+    const QString entete = baliseCase(html, QStringLiteral("DÉSIGNATION"));
+    EXPECT_TRUE(entete.contains(QStringLiteral("background-color:#1f3a4d"))) << entete;
+    EXPECT_TRUE(entete.contains(QStringLiteral("bgcolor=\"#1f3a4d\""))) << entete;
+    EXPECT_FALSE(entete.contains(QStringLiteral("border-"))) << entete;
+    EXPECT_TRUE(entete.contains(QStringLiteral("padding:8px 10.67px 8px 10.67px"))) << entete;
+    EXPECT_TRUE(entete.contains(QStringLiteral("width=\"395\""))) << entete;  // 280 + 2 × 8 points
+    // A line: a rule under it and nothing else; the amount right-aligned.
+    const QString ligne = baliseCase(html, QStringLiteral("2 450,00 €"));
+    EXPECT_TRUE(ligne.contains(QStringLiteral("border-bottom:0.67px solid #c8cdd2"))) << ligne;
+    EXPECT_FALSE(ligne.contains(QStringLiteral("border-top"))) << ligne;
+    EXPECT_FALSE(ligne.contains(QStringLiteral("background"))) << ligne;
+    const qsizetype montant = html.indexOf(QStringLiteral("2 450,00 €"));
+    EXPECT_TRUE(QStringView(html).mid(html.lastIndexOf(QStringLiteral("<p "), montant)).startsWith(
+        QStringLiteral("<p align=\"right\" style=\"margin:0;text-align:right\">")))
+        << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("font-weight:bold;color:#ffffff\">DÉSIGNATION"))) << html;
+    // The layout table shows no border.
+    EXPECT_FALSE(baliseCase(html, QStringLiteral("FACTURE")).contains(QStringLiteral("border-")));
+
+    // As plain text: a line per row, a tab between cells, a cell's paragraphs side by side.
+    EXPECT_EQ(EchangeTexte::texteBrut(t), QStringLiteral("DÉSIGNATION\tTOTAL HT\nBibliothèque\t2 450,00 €\n"
+                                                         "Entre les tables\nAtelier Saumur\tFACTURE\nFin\n"));
+    EXPECT_EQ(EchangeTexte::texteBrut(t.attributedSubstring(Range(0, 20))), QStringLiteral("DÉSIGNATION\tTOTAL HT"));
+
+    // Read back: the same shading, rule, margins, widths, alignment and colours.
+    const AttributedString relu = EchangeTexte::depuisHtml(html, corpsDeTexte(), colonne);
+    ASSERT_EQ(relu.string(), t.string().chopped(1));
+    const auto a = caseDe(relu, indexDe(relu, "DÉSIGNATION")), b = caseDe(relu, indexDe(relu, "2 450"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->backgroundColor(), QColor(31, 58, 77));
+    EXPECT_FALSE(b->backgroundColor().isValid());
+    for (const TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY})
+        EXPECT_EQ(a->width(TextBlock::Border, e), 0) << e;
+    EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MinY), 0);
+    EXPECT_NEAR(b->width(TextBlock::Border, TextBlock::MaxY), 0.75, 0.01) << "a pixel, as the reader rounds it";
+    EXPECT_EQ(b->borderColor(TextBlock::MaxY), QColor(200, 205, 210));
+    // (Margins and widths to the whole pixel, as the reader reads them.)
+    EXPECT_NEAR(a->width(TextBlock::Padding, TextBlock::MinX), 8, 0.4);
+    EXPECT_NEAR(a->width(TextBlock::Padding, TextBlock::MinY), 6, 0.4);
+    EXPECT_NEAR(a->contentWidth(), 280, 1.2);
+    EXPECT_NEAR(b->contentWidth(), 120, 1.2);
+    EXPECT_EQ(relu.attribute(Attr::ParagraphStyle, indexDe(relu, "2 450")).paragraphStyle().alignment, TextAlignment::Right);
+    EXPECT_EQ(relu.attribute(Attr::ForegroundColor, indexDe(relu, "DÉSIGNATION")).toColor(), QColor(Qt::white));
+    EXPECT_FALSE(relu.attribute(Attr::BackgroundColor, indexDe(relu, "DÉSIGNATION")).isValid())
+        << "the cell's shading is no highlight of its words";
+    EXPECT_TRUE(police(relu, indexDe(relu, "DÉSIGNATION")).bold);
+    EXPECT_DOUBLE_EQ(police(relu, indexDe(relu, "DÉSIGNATION")).pointSize, 9);
+    const auto f = caseDe(relu, indexDe(relu, "FACTURE"));
+    ASSERT_TRUE(f);
+    for (const TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY})
+        EXPECT_EQ(f->width(TextBlock::Border, e), 0) << e;
+}
+
+TEST(EchangeTexte, LibreOfficeReadsACopiedTableAsItLooksHere)
+{
+    if (testsupport::soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not available";
+    QTemporaryDir tmp;
+    const QString html = tmp.filePath(QStringLiteral("copie.html")), lu = tmp.filePath(QStringLiteral("copie.fodt"));
+    ASSERT_TRUE(testsupport::writeFile(html, EchangeTexte::versHtml(facture()).toUtf8()));
+    const auto r = testsupport::libreOffice(tmp.path(),
+                                            {QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                                             QStringLiteral("fodt"), QStringLiteral("--outdir"), tmp.path(), html},
+                                            {lu});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile f(lu);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString x = QString::fromUtf8(f.readAll());
+    // The dark header with its white words, the amounts at the right.
+    EXPECT_TRUE(x.contains(QStringLiteral("fo:background-color=\"#1f3a4d\""))) << x.toStdString();
+    EXPECT_TRUE(x.contains(QStringLiteral("fo:color=\"#ffffff\"")));
+    EXPECT_TRUE(x.contains(QStringLiteral("fo:text-align=\"end\"")));
+    // The rules under the lines and no other border: none on the layout table.
+    static const QRegularExpression bord(QStringLiteral("fo:border[-a-z]*=\"[^\"]*solid[^\"]*\""));
+    int regles = 0;
+    for (auto it = bord.globalMatch(x); it.hasNext();) {
+        const QString b = it.next().captured();
+        EXPECT_TRUE(b.startsWith(QStringLiteral("fo:border-bottom=")) && b.contains(QStringLiteral("#c8cdd2"))) << b.toStdString();
+        ++regles;
+    }
+    EXPECT_GE(regles, 1);
+}
+
+TEST(EchangeTexte, PastedHtmlKeepsColoursHighlightSizesFontsAndAlignment)
+{
+    struct Cas {
+        const char *nom;
+        QString html;
+        QString mot;
+        std::optional<QColor> couleur, surlignage;
+        double taille;       // points
+        QString famille;     // as the document keeps it
+        TextAlignment alignement;
+    };
+    const FontDescriptor caret = calibri();
+    const Cas cas[] = {
+        {"a styled span", QStringLiteral("<p>un <span style=\"color:#c00000;background-color:yellow;font-size:16pt;"
+                                         "font-family:Georgia, serif\">mot</span> ici</p>"),
+         QStringLiteral("mot"), QColor(0xc0, 0, 0), QColor(Qt::yellow), 16, QStringLiteral("Georgia"), TextAlignment::Natural},
+        {"pixels and a kind of font first", QStringLiteral("<p style=\"text-align:center\"><span style=\"font-size:20px;"
+                                                           "font-family:system-ui, 'Liberation Serif'\">mot</span></p>"),
+         QStringLiteral("mot"), std::nullopt, std::nullopt, 15, QStringLiteral("Liberation Serif"), TextAlignment::Center},
+        {"an old font element", QStringLiteral("<p align=\"right\"><font color=\"green\" size=\"5\" face=\"Calibri\">mot"
+                                               "</font></p>"),
+         QStringLiteral("mot"), QColor(0, 128, 0), std::nullopt, 18, caret.family, TextAlignment::Right},
+        {"nothing said", QStringLiteral("<p align=\"justify\">mot</p>"), QStringLiteral("mot"), std::nullopt,
+         std::nullopt, caret.pointSize, caret.family, TextAlignment::Justified},
+        {"a huge size", QStringLiteral("<p><span style=\"font-size:99999pt\">mot</span></p>"), QStringLiteral("mot"),
+         std::nullopt, std::nullopt, 1638, caret.family, TextAlignment::Natural},
+        {"a link keeps the document's look", QStringLiteral("<p><a href=\"https://exemple.fr\">mot</a></p>"),
+         QStringLiteral("mot"), std::nullopt, std::nullopt, caret.pointSize, caret.family, TextAlignment::Natural},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const AttributedString t = EchangeTexte::depuisHtml(c.html, corpsDeTexte(), colonne);
+        const int i = indexDe(t, c.mot);
+        ASSERT_GE(i, 0) << t.string();
+        // What the HTML does not say is the caret's.
+        const AttributeValue fond = t.attribute(Attr::BackgroundColor, i);
+        EXPECT_EQ(t.attribute(Attr::ForegroundColor, i).toColor(),
+                  c.couleur.value_or(corpsDeTexte().value(Attr::ForegroundColor).toColor()));
+        EXPECT_EQ(fond.isColor() ? std::optional<QColor>(fond.toColor()) : std::nullopt, c.surlignage);
+        EXPECT_DOUBLE_EQ(police(t, i).pointSize, c.taille);
+        EXPECT_EQ(police(t, i).family, c.famille);
+        const ParagraphStyle p = t.attribute(Attr::ParagraphStyle, i).paragraphStyle();
+        EXPECT_EQ(p.alignment, c.alignement == TextAlignment::Natural ? corpsDeTexte().value(Attr::ParagraphStyle).paragraphStyle().alignment
+                                                                       : c.alignement);
+    }
+    // A web page's table: its frame on every cell, a cell's own shading and borders.
+    const AttributedString t = EchangeTexte::depuisHtml(
+        QStringLiteral("<table border=\"1\"><tr><td>cadre</td></tr></table>"
+                       "<table><tr><td style=\"background-color:#eeeeee;border-left:2px solid #ff0000\">gauche</td>"
+                       "<td style=\"border:solid windowtext 1.0pt\">mot</td><td>nu</td></tr></table>"),
+        corpsDeTexte(), colonne);
+    const auto cadre = caseDe(t, indexDe(t, "cadre")), gauche = caseDe(t, indexDe(t, "gauche")),
+               mot = caseDe(t, indexDe(t, "mot")), nu = caseDe(t, indexDe(t, "nu"));
+    ASSERT_TRUE(cadre && gauche && mot && nu);
+    for (const TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY}) {
+        EXPECT_GT(cadre->width(TextBlock::Border, e), 0) << e;
+        EXPECT_EQ(nu->width(TextBlock::Border, e), 0) << e;
+        EXPECT_EQ(mot->width(TextBlock::Border, e), Tableaux::Bordure) << "a width in points, read as a hairline";
+    }
+    EXPECT_EQ(gauche->backgroundColor(), QColor(0xee, 0xee, 0xee));
+    EXPECT_DOUBLE_EQ(gauche->width(TextBlock::Border, TextBlock::MinX), 1.5);
+    EXPECT_EQ(gauche->borderColor(TextBlock::MinX), QColor(Qt::red));
+    EXPECT_EQ(gauche->width(TextBlock::Border, TextBlock::MaxX), 0);
+}
+
 TEST_F(EditeurOuvertTest, PasteCopyAndDropThroughAColumn)
 {
     e = ouvrir(documentDe(QStringLiteral("Avant après.\n")));
@@ -325,4 +548,18 @@ TEST_F(EditeurOuvertTest, PasteCopyAndDropThroughAColumn)
     EXPECT_TRUE(lacher.isAccepted());
     EXPECT_EQ(texte().string().mid(cible, 12), QStringLiteral("déposé après"));
     verifierAnnulation(avant, QStringLiteral("Déposer"));
+}
+
+TEST_F(EditeurOuvertTest, TheWholeDocumentCopiedGivesItsTablesAsOtherProgramsShowThem)
+{
+    e = ouvrir(documentDe(facture()));
+    Fenetre fenetre(*e);
+    selectionner(Range(0, texte().length()));
+    zone()->copy();
+    const QMimeData *copie = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copie);
+    EXPECT_EQ(copie->text(), EchangeTexte::texteBrut(texte().copy()));
+    EXPECT_TRUE(copie->text().startsWith(QStringLiteral("DÉSIGNATION\tTOTAL HT\n"))) << copie->text();
+    EXPECT_TRUE(copie->html().contains(QStringLiteral("background-color:#1f3a4d")));
+    EXPECT_TRUE(copie->hasFormat(TextView::PrivateMimeType));
 }

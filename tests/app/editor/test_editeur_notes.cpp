@@ -16,12 +16,14 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneMarge.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QImage>
@@ -76,6 +78,18 @@ DocumentTexte relu(const Editeur &e) { return LecteurDocx::lireOctets(EcrivainDo
 AttributedString titre(const QString &s, StyleParagraphe::Cas cas = StyleParagraphe::titre1)
 {
     return AttributedString(s, StyleParagraphe(cas).attributs());
+}
+
+// A report's start: an empty paragraph for its table of contents, "Introduction" (first level)
+// with a sentence, then a second-level heading.
+MutableAttributedString debutRapport(const QString &phrase, const QString &section)
+{
+    MutableAttributedString corps;
+    corps.append(texteDe(QStringLiteral("\n")));
+    corps.append(titre(QStringLiteral("Introduction\n")));
+    corps.append(texteDe(phrase + QLatin1Char('\n')));
+    corps.append(titre(section + QLatin1Char('\n'), StyleParagraphe::titre2));
+    return corps;
 }
 
 // A first-level heading "Premier" and a paragraph "abcd".
@@ -1004,6 +1018,47 @@ TEST_F(EditeurTest, HeaderAndFooterNumbering)
     EXPECT_FALSE(e->manuscrit()->entete().has_value());
 }
 
+TEST_F(EditeurTest, AReportMadeWithTheCommandsOpensAgainWithoutRemarks)
+{
+    // A report written here: headings, a table of contents, a footnote, a comment, a picture in
+    // the text and a floating one, a header and a "Page N sur M" footer.
+    MutableAttributedString corps = debutRapport(QStringLiteral("Le travail est décrit ici."), QStringLiteral("Détail"));
+    corps.append(texteDe(QStringLiteral("Fin du rapport.\n")));
+    auto e = ouvrir(documentDe(corps.copy()));
+    TextStorage &t = e->manuscrit()->texte();
+    ZoneTexte *z = e->zoneActive();
+    ASSERT_TRUE(z);
+
+    z->setSelectedRange(Range(0, 0));
+    e->insererTableDesMatieres();
+    z->setSelectedRange(Range(int(t.string().indexOf(QStringLiteral("ici"))) + 3, 0));
+    e->insererNote(QStringLiteral("Une précision."));
+    z->setSelectedRange(Range(int(t.string().indexOf(QStringLiteral("travail"))), 7));
+    e->ajouterCommentaire(QStringLiteral("À revoir"));
+    QTemporaryDir images;
+    QFile fichier(images.filePath(QStringLiteral("logo.png")));
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write(png(40, 30));
+    fichier.close();
+    z->setSelectedRange(Range(int(t.string().indexOf(QStringLiteral("Fin"))), 0));
+    e->insererImageDansLeTexte(QUrl::fromLocalFile(fichier.fileName()));
+    e->insererImageFlottante(QUrl::fromLocalFile(fichier.fileName()));
+    e->appliquerEntetePied(QStringLiteral("Rapport annuel"), Editeur::Pied::numeroSurTotal);
+    ASSERT_EQ(e->manuscrit()->notes().size(), 1);
+    ASSERT_EQ(e->manuscrit()->commentaires().size(), 1);
+    ASSERT_TRUE(t.string().contains(QChar(AttachmentCharacter)));
+
+    // Saved and read again: all of it is there, and nothing is said to be left as it came.
+    const DocumentTexte lu = relu(*e);
+    EXPECT_TRUE(lu.remarques.isEmpty()) << lu.remarques.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lu.corps.string().startsWith(QStringLiteral("Table des matières\nIntroduction\t1\nDétail\t1\n")))
+        << lu.corps.string().toStdString();
+    EXPECT_EQ(lu.notes.size(), 1);
+    EXPECT_EQ(lu.commentaires.size(), 1);
+    Editeur relecture(lu, *reglages, *defaults);
+    EXPECT_EQ(relecture.lirePied(), Editeur::Pied::numeroSurTotal);
+}
+
 TEST_F(EditeurTest, TheFooterNumberingIsReadFromItsFieldsOnly)
 {
     const Attributes a = corpsDeTexte();
@@ -1048,11 +1103,7 @@ TEST_F(EditeurTest, FieldsGoIntoTheOpenHeaderOrFooterEditorOnly)
 
 TEST_F(EditeurTest, APageWithItsTableNotesAndNumberedFooterIsDrawn)
 {
-    MutableAttributedString corps;
-    corps.append(texteDe(QStringLiteral("\n")));
-    corps.append(titre(QStringLiteral("Introduction\n")));
-    corps.append(texteDe(QStringLiteral("Un roman célèbre et une date.\n")));
-    corps.append(titre(QStringLiteral("Méthode\n"), StyleParagraphe::titre2));
+    MutableAttributedString corps = debutRapport(QStringLiteral("Un roman célèbre et une date."), QStringLiteral("Méthode"));
     corps.append(texteDe(paragraphesDeTexte(3, 30)));
     corps.append(texteDe(QStringLiteral("Suite.\f\n")));
     corps.append(titre(QStringLiteral("Annexe\n")));

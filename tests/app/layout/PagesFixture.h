@@ -10,6 +10,7 @@
 #include "app/layout/ZoneTexte.h"
 #include "app/layout/ZoneTexteDelegue.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
@@ -64,6 +65,16 @@ public:
     bool suiviModifications() const override { return suivi; }
     QString auteur() const override { return nom; }
 };
+
+// A picture's PNG bytes.
+inline QByteArray octetsPng(const QImage &image)
+{
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return octets;
+}
 
 // Runs the queued work (reflows, mark refreshes) of the event loop.
 inline void traiterEvenements()

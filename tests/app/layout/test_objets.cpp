@@ -32,11 +32,7 @@ QByteArray imagePng(int largeur = 200, int hauteur = 100)
     p.fillRect(0, hauteur / 2, largeur / 2, hauteur - hauteur / 2, Qt::blue);
     p.fillRect(largeur / 2, hauteur / 2, largeur - largeur / 2, hauteur - hauteur / 2, Qt::yellow);
     p.end();
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    img.save(&tampon, "PNG");
-    return octets;
+    return octetsPng(img);
 }
 
 ObjetFlottant image(QRectF cadre, EdgeInsets recadrage = {}, Habillage h = Habillage::devant)

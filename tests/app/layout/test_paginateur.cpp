@@ -14,6 +14,22 @@
 
 #include <utility>
 
+namespace {
+
+// Loads a document and lays it out to its end, at once as an export does, or step by step as a
+// window does (false when the steps did not end).
+bool chargerJusquAuBout(Composition &p, const DocumentTexte &d, bool enEtapes)
+{
+    if (!enEtapes) {
+        p.charger(d);
+        return true;
+    }
+    p.manuscrit.charger(d);
+    return QTest::qWaitFor([&] { return !p.paginateur.enEtapes() && !p.paginateur.reflowPrevu(); }, 600000);
+}
+
+}  // namespace
+
 TEST(Paginateur, EmptyDocumentHasOneSheetWithItsColumns)
 {
     for (int n : {1, 2, 3}) {
@@ -872,14 +888,93 @@ TEST(Paginateur, ARowTallerThanManySheetsGetsThemAllAtOnceAndIsLaidOutAFewTimesO
         Composition p;
         LayoutManager &lm = p.paginateur.layoutManager();
         lm.resetStatistics();
-        if (enEtapes) {
-            p.manuscrit.charger(d);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !p.paginateur.enEtapes() && !p.paginateur.reflowPrevu(); }, 600000));
-        } else {
-            p.charger(d);
-        }
+        ASSERT_TRUE(chargerJusquAuBout(p, d, enEtapes));
         EXPECT_GT(p.feuilles.pages().size(), 30);
         EXPECT_NE(p.paginateur.conteneurDuCaractere(p.manuscrit.texte().length() - 2), std::nullopt);
         EXPECT_LE(lm.statistics().tableRowsLaidOut, 4);
     }
+}
+
+TEST(Paginateur, OneParagraphOfManySheetsIsLaidOutInTimeLinearInItsLength)
+{
+    // One paragraph of plain text over a hundred sheets and over twice as many: each sheet added
+    // went on with it from its first line again, a wait that grew as the square of its length
+    // (minutes for a paragraph of a few megabytes). Each line is placed once, as it is broken,
+    // whether the sheets come at once (an export) or step by step (a window).
+    const auto paragraphe = [](int mots) {
+        QString s;
+        s.reserve(mots * 8);
+        for (int i = 0; i < mots; ++i)
+            s += QStringLiteral("mot%1 ").arg(i % 97);
+        return s + QLatin1Char('\n');
+    };
+    for (const bool enEtapes : {false, true}) {
+        SCOPED_TRACE(enEtapes ? "step by step, as a window" : "at once, as an export");
+        qint64 placees[2] = {0, 0};
+        int feuilles[2] = {0, 0};
+        for (int taille = 0; taille < 2; ++taille) {
+            const DocumentTexte d = documentDe(paragraphe(40000 * (taille + 1)));
+            Composition p;
+            LayoutManager &lm = p.paginateur.layoutManager();
+            lm.resetStatistics();
+            ASSERT_TRUE(chargerJusquAuBout(p, d, enEtapes));
+            feuilles[taille] = int(p.feuilles.pages().size());
+            ASSERT_GT(feuilles[taille], 40 * (taille + 1));
+            EXPECT_NE(p.paginateur.conteneurDuCaractere(d.corps.length() - 2), std::nullopt);
+            const LayoutManager::Statistics s = lm.statistics();
+            EXPECT_EQ(s.linesRemade, 0);
+            EXPECT_LE(s.paragraphsShaped, 2);
+            // Each line once, and at most one line a sheet again (the text's end, where a reflow
+            // starts).
+            EXPECT_LE(s.linesPlaced, s.linesBroken + feuilles[taille]);
+            EXPECT_LE(s.linesBroken, 60 * feuilles[taille]);
+            placees[taille] = s.linesPlaced;
+        }
+        EXPECT_GE(feuilles[1], 2 * feuilles[0] - 2);
+        EXPECT_LE(placees[1], 2 * placees[0] + 2 * feuilles[1]);
+    }
+}
+
+TEST(Paginateur, OneParagraphGoingOnFromSheetToSheetStepByStepComesOutAsLaidOutAtOnce)
+{
+    // One paragraph over a hundred sheets, its lines of several heights: larger words now and
+    // then, and pictures taller than the text (without a font of their own, as read from a
+    // file), some of them on a sheet's last line or first. Laid out step by step as a window
+    // does, each step going on with the paragraph where the last one stopped, it comes out as
+    // laid out at once (an export): each character on the same sheet, on the same line, and
+    // each picture's line as tall as the picture.
+    MutableAttributedString t;
+    QList<std::pair<int, double>> images;
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 89 == 40) {
+            const double h = 18 + i % 31;
+            images.append({t.length(), h});
+            t.append(AttributedString(QString(QChar(0xFFFC)),
+                                      Attributes{{Attr::Attachment, TextAttachment::create(QByteArray("x"), QString(), QSizeF(30, h))}}));
+        }
+        t.append(QStringLiteral("mot%1 ").arg(i % 13), corpsTexte(i % 41 == 7 ? 20 : 12));
+    }
+    t.append(QStringLiteral("\n"), corpsTexte());
+    const DocumentTexte d = documentDe(t.copy());
+    Composition entier;
+    ASSERT_TRUE(chargerJusquAuBout(entier, d, false));
+    Composition etapes;
+    ASSERT_TRUE(chargerJusquAuBout(etapes, d, true));
+    ASSERT_GT(entier.feuilles.pages().size(), 3 * Paginateur::PagesParEtape);
+    EXPECT_EQ(etapes.feuilles.pages().size(), entier.feuilles.pages().size());
+    EXPECT_GT(etapes.paginateur.layoutManager().statistics().paragraphsContinued, 0);
+    EXPECT_EQ(conteneurs(etapes), conteneurs(entier));
+    LayoutManager &a = entier.paginateur.layoutManager(), &b = etapes.paginateur.layoutManager();
+    int differentes = 0;
+    for (int i = 0; i < d.corps.length() - 1; ++i)
+        differentes += a.lineFragmentRectForGlyphAtIndex(i) != b.lineFragmentRectForGlyphAtIndex(i)
+            || a.baselineOffsetForGlyphAtIndex(i) != b.baselineOffsetForGlyphAtIndex(i);
+    EXPECT_EQ(differentes, 0);
+    int tropBasses = 0, enHaut = 0;
+    for (const auto &[i, h] : images) {
+        tropBasses += b.lineFragmentRectForGlyphAtIndex(i).height() < h || b.baselineOffsetForGlyphAtIndex(i) < h;
+        enHaut += b.lineFragmentRectForGlyphAtIndex(i).top() < 1;
+    }
+    EXPECT_EQ(tropBasses, 0);
+    EXPECT_GT(enHaut, 0);
 }

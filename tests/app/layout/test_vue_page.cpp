@@ -30,6 +30,37 @@ AttributedString pied()
     return t.copy();
 }
 
+// Sheet feuille (from 0) as the screen shows it, on fond, one pixel a point.
+QImage feuilleAEcran(Composition &p, int feuille, QColor fond = Qt::white)
+{
+    VuePage *page = p.feuilles.pages()[feuille];
+    QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
+    ecran.fill(fond);
+    QPainter painter(&ecran);
+    p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
+    return ecran;
+}
+
+// The document's PDF, written in dossier (empty when it could not be).
+QString pdfDans(Composition &p, const QTemporaryDir &dossier)
+{
+    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
+    QFile f(pdf);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Sortie::pdf(p.feuilles)) <= 0)
+        return {};
+    return pdf;
+}
+
+// Sheet feuille (from 0) of a PDF as pdftoppm draws it, one pixel a point (null when none).
+QImage feuilleImprimee(const QString &pdf, int feuille, const QTemporaryDir &dossier)
+{
+    const QString base = dossier.filePath(QStringLiteral("p%1").arg(feuille));
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                   QStringLiteral("-f"), QString::number(feuille + 1), QStringLiteral("-l"),
+                                                   QString::number(feuille + 1), QStringLiteral("-singlefile"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
 }  // namespace
 
 TEST(VuePage, FieldsShowEachSheetsOwnNumbers)
@@ -143,25 +174,13 @@ TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
     p.charger(d);
     p.feuilles.setCommentaireActif(1);
     // On screen: the sheet with its pastille and the active comment's stronger yellow.
-    VuePage *page = p.feuilles.pages()[0];
-    QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
-    ecran.fill(Qt::gray);
-    {
-        QPainter painter(&ecran);
-        p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
-    }
+    const QImage ecran = feuilleAEcran(p, 0, Qt::gray);
     EXPECT_GT(pixelsDeCouleur(ecran, CouleursMarques::commentaireActif()), 200);
     // In the PDF: no pastille, no comment yellow at all.
     QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
-    {
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Sortie::pdf(p.feuilles));
-    }
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("f"))});
-    const QImage imprime(dossier.filePath(QStringLiteral("f.png")));
+    const QString pdf = pdfDans(p, dossier);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage imprime = feuilleImprimee(pdf, 0, dossier);
     ASSERT_FALSE(imprime.isNull());
     EXPECT_EQ(pixelsDeCouleur(imprime, CouleursMarques::commentaireActif(), 6), 0);
     EXPECT_EQ(pixelsDeCouleur(imprime, CouleursMarques::commentaire(), 6), 0);
@@ -285,26 +304,12 @@ TEST(VuePage, AHeaderOrFooterTallerThanItsMarginPushesTheBodyTextAwayOnScreenAnd
     // What is seen, on screen and in the PDF: on each sheet, no body line among the header's or
     // the footer's.
     QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
-    {
-        QFile fichier(pdf);
-        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-        fichier.write(Sortie::pdf(p.feuilles));
-    }
+    const QString pdf = pdfDans(p, dossier);
+    ASSERT_FALSE(pdf.isEmpty());
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
-        VuePage *page = p.feuilles.pages()[s];
-        QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
-        ecran.fill(Qt::white);
-        {
-            QPainter painter(&ecran);
-            p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
-        }
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                       QStringLiteral("-f"), QString::number(s + 1), QStringLiteral("-l"),
-                                                       QString::number(s + 1), QStringLiteral("-singlefile"), pdf,
-                                                       dossier.filePath(QStringLiteral("p%1").arg(s))});
-        const QImage imprime(dossier.filePath(QStringLiteral("p%1.png").arg(s)));
+        const QImage ecran = feuilleAEcran(p, s);
+        const QImage imprime = feuilleImprimee(pdf, s, dossier);
         ASSERT_FALSE(imprime.isNull());
         if (!qEnvironmentVariableIsEmpty("VELMORA_PAGES_PNG_DIR")) {
             ecran.save(qEnvironmentVariable("VELMORA_PAGES_PNG_DIR") + QStringLiteral("/entete-haut-ecran-%1.png").arg(s));
@@ -324,5 +329,134 @@ TEST(VuePage, AHeaderOrFooterTallerThanItsMarginPushesTheBodyTextAwayOnScreenAnd
                 EXPECT_LT(corps.second, bas.first);
             }
         }
+    }
+}
+
+namespace {
+
+// A picture of one colour, as the .docx reader gives it: its character has no font of its own.
+AttributedString imageUnie(QColor couleur, QSizeF taille)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(couleur);
+    return AttributedString(QString(QChar(0xFFFC)),
+                            Attributes{{Attr::Attachment, TextAttachment::create(octetsPng(image), QStringLiteral("public.png"), taille)}});
+}
+
+// The pixels of a colour in an image: their bounding box (null when none).
+QRect boiteDeCouleur(const QImage &img, QColor c, int tolerance = 40)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < tolerance && std::abs(p.green() - c.green()) < tolerance
+                && std::abs(p.blue() - c.blue()) < tolerance)
+                r = r.united(QRect(x, y, 1, 1));
+        }
+    return r;
+}
+
+// The dark pixels (text) in a zone of an image.
+int encreDans(const QImage &img, const QRect &zone)
+{
+    int n = 0;
+    const QRect z = zone.intersected(img.rect());
+    for (int y = z.top(); y <= z.bottom(); ++y)
+        for (int x = z.left(); x <= z.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            n += p.red() < 110 && p.green() < 110 && p.blue() < 110;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(VuePage, InlinePicturesOfSeveralHeightsStandInTheirPlaceInTheirOwnLines)
+{
+    // A caption, then a paragraph with three pictures in its text, a little taller than the
+    // text each, the last one going on to the next line. Each is drawn where it stands, on its
+    // own line's baseline, and each line holds its tallest picture: none reaches over the line
+    // above (pictures as read from a file, without a font, were left out of the line's height,
+    // which the page then brought back to the text's: the picture at the start of the second
+    // line lay over the start of the first, the first line's over the caption).
+    const QColor rouge(230, 0, 0), vert(0, 170, 0), bleu(0, 0, 230);
+    MutableAttributedString t(QStringLiteral("Figure 1 : une légende juste au-dessus des images.\nUne image "), corpsTexte());
+    t.append(imageUnie(rouge, QSizeF(34, 45)));
+    t.append(QStringLiteral(" au milieu d'une ligne, près d'un JPEG "), corpsTexte());
+    t.append(imageUnie(vert, QSizeF(60, 25)));
+    t.append(QStringLiteral(" et d'un GIF "), corpsTexte());
+    t.append(imageUnie(bleu, QSizeF(200, 37)));
+    t.append(QStringLiteral(" qui passe à la ligne suivante.\nUn paragraphe après les images.\n"), corpsTexte());
+    const AttributedString corps = t.copy();
+    const QString texte = corps.string();
+    Composition p;
+    p.charger(documentDe(corps));
+    LayoutManager &lm = p.paginateur.layoutManager();
+    const int logo = int(texte.indexOf(QChar(0xFFFC)));
+    const int photo = int(texte.indexOf(QChar(0xFFFC), logo + 1));
+    const int gif = int(texte.indexOf(QChar(0xFFFC), photo + 1));
+    const int apres = gif + 2;  // the text after the last picture
+    // As wanted: the first two pictures on the paragraph's first line, the third one on its second.
+    ASSERT_EQ(lm.lineFragmentRectForGlyphAtIndex(logo), lm.lineFragmentRectForGlyphAtIndex(photo));
+    ASSERT_GT(lm.lineFragmentRectForGlyphAtIndex(gif).top(), lm.lineFragmentRectForGlyphAtIndex(photo).top());
+    // Where the layout puts them, on the sheet (points).
+    const QPointF colonne = p.manuscrit.cadreColonne(0, 0).topLeft();
+    const auto x = [&](int i) { return colonne.x() + lm.locationForGlyphAtIndex(i).x(); };
+    const auto ligneBasse = [&](int i) { return colonne.y() + lm.lineFragmentUsedRectForGlyphAtIndex(i).bottom(); };
+    const auto baseline = [&](int i) {
+        return colonne.y() + lm.lineFragmentRectForGlyphAtIndex(i).top() + lm.baselineOffsetForGlyphAtIndex(i);
+    };
+
+    QTemporaryDir dossier;
+    const QString pdf = pdfDans(p, dossier);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage imprime = feuilleImprimee(pdf, 0, dossier);
+    ASSERT_FALSE(imprime.isNull());
+    const QImage ecran = feuilleAEcran(p, 0);
+    VuePage *page = p.feuilles.pages()[0];
+    for (const auto &[nom, img] : {std::pair{"screen", ecran}, std::pair{"pdf", imprime}}) {
+        SCOPED_TRACE(nom);
+        ASSERT_EQ(img.width(), qRound(page->boundingRect().width()));
+        const QRect r = boiteDeCouleur(img, rouge), v = boiteDeCouleur(img, vert), b = boiteDeCouleur(img, bleu);
+        ASSERT_FALSE(r.isNull());
+        ASSERT_FALSE(v.isNull());
+        ASSERT_FALSE(b.isNull());
+        // Each in its place: where its character is, standing on its line's baseline, its size.
+        for (const auto &[boite, i, taille] :
+             {std::tuple{r, logo, QSizeF(34, 45)}, std::tuple{v, photo, QSizeF(60, 25)}, std::tuple{b, gif, QSizeF(200, 37)}}) {
+            EXPECT_NEAR(boite.left(), x(i), 1.5) << i;
+            EXPECT_NEAR(boite.bottom() + 1, baseline(i), 1.5) << i;
+            EXPECT_NEAR(boite.width(), taille.width(), 2) << i;
+            EXPECT_NEAR(boite.height(), taille.height(), 2) << i;
+        }
+        // Each line holds its pictures: the first one's below the caption, the second one's
+        // below the first one's pictures, its text on the picture's baseline.
+        EXPECT_GE(r.top() + 1.5, ligneBasse(0));
+        EXPECT_GE(b.top(), std::max(r.bottom(), v.bottom()));
+        EXPECT_NEAR(baseline(apres), b.bottom() + 1, 1.5);
+        EXPECT_GE(lm.lineFragmentRectForGlyphAtIndex(logo).height(), 45);
+        EXPECT_GE(lm.lineFragmentRectForGlyphAtIndex(gif).height(), 37);
+        // The paragraph after them below the last picture.
+        EXPECT_GT(baseline(int(texte.indexOf(QStringLiteral("Un paragraphe")))), b.bottom() + 10);
+        // Seen on the sheet alone: the logo and the photo each between the words around it, on
+        // their baseline; the GIF at the start of the next line, nothing before it there, the
+        // words after it on its baseline.
+        for (const QRect &boite : {r, v}) {
+            EXPECT_GT(encreDans(img, QRect(QPoint(boite.left() - 8, boite.bottom() - 8), QPoint(boite.left() - 1, boite.bottom()))), 0)
+                << boite.left();
+            EXPECT_GT(encreDans(img, QRect(QPoint(boite.right() + 1, boite.bottom() - 8), QPoint(boite.right() + 8, boite.bottom()))), 0)
+                << boite.left();
+        }
+        EXPECT_GT(r.left(), colonne.x() + 40);
+        EXPECT_GT(v.left(), r.right() + 100);
+        EXPECT_NEAR(b.left(), colonne.x(), 1.5);
+        EXPECT_EQ(encreDans(img, QRect(QPoint(0, b.top()), QPoint(b.left() - 1, b.bottom()))), 0);
+        EXPECT_GT(encreDans(img, QRect(QPoint(b.right() + 1, b.bottom() - 8), QPoint(b.right() + 8, b.bottom()))), 0);
+        // Each line as tall as its tallest picture: beside it, above its own words, no text at
+        // all (neither the caption nor the line above).
+        for (const QRect &boite : {r, b})
+            EXPECT_EQ(encreDans(img, QRect(QPoint(0, boite.top()), QPoint(img.width() - 1, boite.bottom() - 14))), 0)
+                << boite.top();
     }
 }

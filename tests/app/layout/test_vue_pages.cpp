@@ -69,12 +69,17 @@ struct Scroller {
     UndoManager annulation;
     std::unique_ptr<VuePages> vue;
 
-    explicit Scroller(bool regle = true, const QString &texte = paragraphes(30), QSize taille = QSize(900, 700))
+    // Laid out at once, or step by step as a window lays out a document it opens (enEtapes).
+    explicit Scroller(bool regle = true, const QString &texte = paragraphes(30), QSize taille = QSize(900, 700),
+                      bool enEtapes = false)
     {
         editeur.regle = regle;
         editeur.pages.feuilles.setDelegueZones(&editeur);
         editeur.pages.manuscrit.setAnnulation(&annulation);
-        editeur.pages.charger(documentDe(texte));
+        if (enEtapes)
+            editeur.pages.manuscrit.charger(documentDe(texte));
+        else
+            editeur.pages.charger(documentDe(texte));
         editeur.pages.feuilles.setRegleVisible(!regle);   // the scroller sets it
         vue = std::make_unique<VuePages>(&editeur);
         // What the document window does with its editor.
@@ -168,6 +173,37 @@ TEST(VuePages, ANewWindowStartsWithTheCaretAtTheStartOfTheFirstColumn)
     EXPECT_TRUE(s.p().manuscrit.texte().string().startsWith(QLatin1Char('K')));
     traiterEvenements();
     EXPECT_EQ(s.editeur.etats, 1);   // once only
+}
+
+TEST(VuePages, ACaretMovedPastTheSheetsLaidOutSoFarIsShownOnceItsSheetComes)
+{
+    // A long document laid out step by step, as a window lays out what it opens: Ctrl+End
+    // before the layout had reached the end took the caret there, the status showing the last
+    // page, while the view stayed on the first sheet. It follows the caret once its sheet comes
+    // (and a move back before that is followed as any move is).
+    for (const bool retour : {false, true}) {
+        SCOPED_TRACE(retour ? "back to the start before the end is laid out" : "to the end");
+        Scroller s(true, paragraphes(3000), QSize(900, 700), true);
+        s.pret();
+        ASSERT_TRUE(s.p().paginateur.enEtapes());
+        ZoneTexte *premiere = s.p().feuilles.zones().first();
+        QTest::keyClick(s.defilement(), Qt::Key_End, Qt::ControlModifier);
+        const int fin = s.p().manuscrit.texte().length() - 1;
+        EXPECT_EQ(premiere->selectedRange(), Range(fin, 0));
+        ASSERT_TRUE(s.p().paginateur.enEtapes());
+        if (retour)
+            QTest::keyClick(s.defilement(), Qt::Key_Home, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.p().paginateur.enEtapes() && !s.p().paginateur.reflowPrevu(); }, 600000));
+        traiterEvenements();
+        const int curseur = retour ? 0 : fin;
+        EXPECT_EQ(premiere->selectedRange(), Range(curseur, 0));
+        ZoneTexte *zone = s.p().feuilles.zoneDuCaractere(curseur);
+        ASSERT_NE(zone, nullptr);
+        const QRectF vu = s.defilement()->mapToScene(s.defilement()->viewport()->rect()).boundingRect();
+        const QRectF caret = zone->mapRectToScene(zone->caretRect(curseur));
+        EXPECT_TRUE(vu.contains(caret.center())) << caret.center().y() << " " << vu.top() << " " << vu.bottom();
+        EXPECT_GT(s.p().feuilles.pages().size(), 4 * Paginateur::PagesParEtape);
+    }
 }
 
 TEST(VuePages, ResizingPlacesTheSheetsAgain)

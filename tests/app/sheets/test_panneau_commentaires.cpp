@@ -10,6 +10,7 @@
 #include "app/sheets/MenuRevision.h"
 #include "app/sheets/PanneauCommentaires.h"
 #include "kit/BramwelUI/KitColor.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -119,6 +120,33 @@ TEST_F(PanneauTest, WhatTheDocumentWroteIsShownAsWrittenNeverAsMarkup)
         ASSERT_NE(l, nullptr) << nom;
         EXPECT_EQ(l->textFormat(), Qt::PlainText) << nom;
     }
+}
+
+TEST_F(PanneauTest, ThePassageIsQuotedByItsWordsWithoutNoteCallsOrPictures)
+{
+    // "ici" followed by its note's call and a picture, all under comment 5; "là" with an
+    // endnote's call and a line break inside, under comment 6.
+    MutableAttributedString corps(QStringLiteral("Voir ici"), corpsDeTexte());
+    corps.append(QStringLiteral("1"), corpsDeTexte().with(Attr::BaselineOffset, 4.0).with(AttributsVL::appelNote(), 1));
+    corps.append(QString(QChar(AttachmentCharacter)),
+                 corpsDeTexte().with(Attr::Attachment, TextAttachment::create(png(8, 8), QStringLiteral("public.png"),
+                                                                                 QSizeF(6, 6))));
+    corps.append(QStringLiteral(" puis là"), corpsDeTexte());
+    corps.append(QStringLiteral("i"), corpsDeTexte().with(Attr::BaselineOffset, 4.0).with(AttributsVL::appelNoteFin(), 1));
+    corps.append(QStringLiteral("\u2028encore.\n"), corpsDeTexte());
+    corps.addAttribute(AttributsVL::commentaire(), 5, Range(5, 5));
+    corps.addAttribute(AttributsVL::commentaire(), 6, Range(16, 10));
+    DocumentTexte d = documentDe(corps.copy());
+    d.notes.insert(1, Editeur::texteNote(1, AttributedString(QStringLiteral("La note"))));
+    for (int id : {5, 6})
+        d.commentaires.insert(id, commentaire(id, QStringLiteral("c%1").arg(id), QDateTime(QDate(2026, 3, 5), QTime(9, 30), Qt::UTC)));
+    PanneauCommentaires *p = ouvrirPanneau(d);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(ids(p), (QList<int>{5, 6}));
+    EXPECT_EQ(texteDe(p->ligne(5), "passage"), QStringLiteral("« ici »"));
+    EXPECT_EQ(texteDe(p->ligne(6), "passage"), QStringLiteral("« là encore »"));
+    // The passage itself is still the whole marked range: a click selects it all.
+    EXPECT_EQ(e->listeCommentaires().first().plage, Range(5, 5));
 }
 
 TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)

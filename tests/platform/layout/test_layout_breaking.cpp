@@ -133,6 +133,135 @@ TEST(LayoutBreaking, AParagraphGoingOnInANewContainerIsNotBrokenAgain)
     }
 }
 
+// Going on in a new container, a paragraph goes on from the line that found no room: each line
+// is placed once, whatever the number of containers (placed again from its first line for each
+// one added, a paragraph of a thousand pages cost the square of its length). Its lines come
+// out where a layout into all the containers at once puts them: with lines of several heights
+// (a taller word now and then: the line that found no room was taller than first thought),
+// beside an exclusion at each container's top, and twice as long for twice the work.
+TEST(LayoutBreaking, AParagraphGoingOnInANewContainerIsPlacedOnFromWhereItStopped)
+{
+    const auto mixed = [](int n) {
+        MutableAttributedString t;
+        const QStringList w = words(n).split(QLatin1Char(' '));
+        for (qsizetype i = 0; i < w.size(); ++i)
+            t.append(AttributedString(w[i] + QLatin1Char(' '), bodyAttributes(i % 37 == 5 ? 20 : 12)));
+        return AttributedString(t);
+    };
+    struct Case {
+        const char *name;
+        AttributedString text;
+        bool exclusion;
+    };
+    const Case cases[] = {
+        {"plain words", AttributedString(words(4000), bodyAttributes()), false},
+        {"plain words, twice as many", AttributedString(words(8000), bodyAttributes()), false},
+        {"words of two sizes", mixed(4000), false},
+        {"beside an exclusion", AttributedString(words(4000), bodyAttributes()), true},
+    };
+    const QSizeF size(300, 200);
+    const QRectF exclusion(0, 0, 120, 40);
+    qint64 placedShort = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = c.text.length();
+        TextStorage storage(c.text);
+        LayoutManager lm;
+        storage.addLayoutManager(&lm);
+        int added = 0;
+        while (added < 2000) {
+            auto tc = std::make_shared<TextContainer>(size);
+            tc->setLineFragmentPadding(0);
+            if (c.exclusion)
+                tc->setExclusionRects({exclusion});
+            lm.addTextContainer(tc);
+            ++added;
+            lm.ensureLayoutForTextContainer(tc.get());
+            if (lm.textContainerForGlyphAtIndex(n - 1))
+                break;
+        }
+        ASSERT_GT(added, 20);
+        ASSERT_LT(added, 2000);
+        const LayoutManager::Statistics s = lm.statistics();
+        const std::vector<int> starts = lineStarts(lm, n);
+        EXPECT_EQ(s.linesPlaced, qint64(starts.size()));
+        EXPECT_EQ(s.paragraphsContinued, added - 1);
+        EXPECT_EQ(s.linesBroken, qint64(starts.size()));
+        EXPECT_EQ(s.linesRemade, 0);
+        EXPECT_EQ(s.paragraphsShaped, 1);
+        if (std::string(c.name) == "plain words")
+            placedShort = s.linesPlaced;
+        if (std::string(c.name) == "plain words, twice as many")
+            EXPECT_LE(s.linesPlaced, 2 * placedShort + 2);
+        // The same lines in the same places as a layout into all the containers at once.
+        Flow once(c.text, added, size);
+        if (c.exclusion)
+            for (int i = 0; i < added; ++i)
+                once.c(i)->setExclusionRects({exclusion});
+        once.lm.ensureLayoutUntilEnd();
+        EXPECT_EQ(starts, lineStarts(once.lm, n));
+        for (int i : starts) {
+            EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(i), once.lm.lineFragmentRectForGlyphAtIndex(i)) << i;
+            EXPECT_EQ(lm.containerIndexForCharacter(i), once.lm.containerIndexForCharacter(i)) << i;
+        }
+        for (int i = 0; i < added; ++i)
+            EXPECT_EQ(lm.glyphRangeForTextContainer(lm.textContainer(i)), once.lm.glyphRangeForTextContainer(once.c(i))) << i;
+    }
+}
+
+// What a paragraph going on from container to container placed before stays only while its
+// containers stay: an earlier one made shorter or given an exclusion, one taken away and put
+// back, and the paragraph comes out as a fresh layout into the containers as they are.
+TEST(LayoutBreaking, AParagraphGoingOnInANewContainerFollowsChangesOfTheContainersItReached)
+{
+    const AttributedString text(words(5000), bodyAttributes());
+    const int n = text.length();
+    const QSizeF size(300, 200);
+    TextStorage storage(text);
+    LayoutManager lm;
+    storage.addLayoutManager(&lm);
+    int added = 0;
+    for (int round = 0; round < 2000; ++round) {
+        auto tc = std::make_shared<TextContainer>(size);
+        tc->setLineFragmentPadding(0);
+        lm.addTextContainer(tc);
+        ++added;
+        lm.ensureLayoutForTextContainer(tc.get());
+        if (lm.textContainerForGlyphAtIndex(n - 1))
+            break;
+        if (added % 7 == 3)
+            lm.textContainer(added - 2)->setSize(QSizeF(300, 180));  // one it filled, shorter
+        if (added % 7 == 5)
+            lm.textContainer(added - 1)->setExclusionRects({QRectF(0, 60, 150, 30)});  // its last one
+        if (added % 7 == 6) {
+            // An empty one added and taken away again (as a page layout does), then a second
+            // one taken away and put back.
+            auto extra = std::make_shared<TextContainer>(size);
+            lm.addTextContainer(extra);
+            lm.removeTextContainerAt(lm.containerCount() - 1);
+            auto last = lm.textContainers().back();
+            lm.removeTextContainerAt(lm.containerCount() - 1);
+            lm.addTextContainer(last);
+            lm.ensureLayoutForTextContainer(last.get());
+        }
+    }
+    ASSERT_GT(added, 30);
+    ASSERT_TRUE(lm.textContainerForGlyphAtIndex(n - 1));
+    EXPECT_GT(lm.statistics().paragraphsContinued, 0);
+    Flow once(text, added, size);
+    for (int i = 0; i < added; ++i) {
+        once.c(i)->setSize(lm.textContainer(i)->size());
+        once.c(i)->setExclusionRects(lm.textContainer(i)->exclusionRects());
+    }
+    once.lm.ensureLayoutUntilEnd();
+    const std::vector<int> starts = lineStarts(lm, n);
+    EXPECT_EQ(starts, lineStarts(once.lm, n));
+    for (int i : starts) {
+        EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(i), once.lm.lineFragmentRectForGlyphAtIndex(i)) << i;
+        EXPECT_EQ(lm.containerIndexForCharacter(i), once.lm.containerIndexForCharacter(i)) << i;
+    }
+}
+
 TEST(LayoutBreaking, PastTheFirstFiveHundredTabsBetweenTwoForcedBreaksEachTakesASpacesRoom)
 {
     // A thousand tabs in one paragraph (a hostile file's: line breaking spent more on each tab
