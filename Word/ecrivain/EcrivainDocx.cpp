@@ -246,6 +246,10 @@ Redaction::Redaction(const DocumentTexte &document)
     for (const StyleDocument &s : doc.styles)
         stylesDocument.emplace(s.id, s); // the first of an identifier counts
     m_indexStyles = IndexStyles(doc.styles);
+    if (doc.conserve)
+        for (const StyleConserve &s : doc.conserve->styles)
+            if (s.xml && !s.xml->aDesMarques() && !m_stylesGardes.contains(s.id))
+                m_stylesGardes.insert(s.id, &s);
     // Written back as it came (see xmlStyleDocument), a received "Normal" says whether it is the
     // default paragraph style; a document whose styles flag none has its paragraphs name it.
     if (const auto normal = stylesDocument.find(QStringLiteral("Normal")); normal != stylesDocument.end())

@@ -195,6 +195,9 @@ Texte proprietesTexte(const Attributes &attributs);
 // `style` means no character style; `prefixe` is placed first inside the element.
 QString differenceTexte(const Texte &texte, const Texte &base, const QString &style = QString(),
                         const QString &prefixe = QString());
+// What a run of `base` gets from the character style it names (read with it): base with what
+// the style sets, and with what it changed where it was read.
+Texte avecStyleCaractere(const Texte &base, const StyleCaractere &style);
 
 // ---- Styles ------------------------------------------------------------------------
 
@@ -248,6 +251,7 @@ struct Segment {
     std::optional<int> noteFin;                // an endnote's call or mark
     PassageConservePtr passage;                // a kept passage shown by these characters
     ControleConservePtr controle;              // the innermost content control around it
+    StyleCaracterePtr style;                   // the character style its run named, as read
 };
 
 // Whether block content (the XML of a cell, a note) ends with a paragraph, as a cell or a note
@@ -334,6 +338,10 @@ struct GroupeListe {
     // The w:num the group's items refer to from now on: the latest that numbers it again, or
     // none for its own.
     std::shared_ptr<GroupeListe> courant;
+    // The levels of its list as a received numbering defined them (none for a list made here),
+    // and those of its levels its paragraphs define so, which are written back as they came.
+    NumerotationConserveePtr lue;
+    QSet<int> commeLus;
 };
 using GroupeListePtr = std::shared_ptr<GroupeListe>;
 
@@ -362,6 +370,9 @@ GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau);
 // The definition of a level no paragraph defined: as the group's outermost list defines it
 // (TextList::levels), else the default.
 GroupeListe::Niveau niveauDefini(const GroupeListe &groupe, int niveau);
+// The definition of that level of the group as `defini` says (what a list defines for one of
+// its levels), its indents the default ones.
+GroupeListe::Niveau niveauDuDefini(const GroupeListe &groupe, int niveau, const TextList::Level &defini);
 
 // Width in points of one table cell (content + padding + border allowance), or
 // none when the block sets no width; a percentage is of `disponible`.
@@ -415,6 +426,15 @@ public:
     // Written parts, in order (see generer).
     std::vector<PartieEcrite> parties;
 
+    // A received document's styles that the model holds nothing of (character and list
+    // styles), by identifier; null for an identifier it has none of.
+    const StyleConserve *styleGarde(const QString &id) const { return m_stylesGardes.value(id, nullptr); }
+    QHash<QString, const StyleConserve *> m_stylesGardes;
+    // The received character style a run of text named, when it is written naming it: while
+    // the document keeps that style (a link's only while the text is a link); `base`, what its
+    // paragraph gives the run, then becomes what the style gives it too.
+    std::optional<QString> styleDuSegment(const Segment &s, Texte &base) const;
+
     // Styles.
     void releverStyles();
     void definirStylesDocument();
@@ -430,6 +450,11 @@ public:
     QString xmlStyleDocument(const StyleDocument &style) const;
     // The w:numPr of a style that numbers its paragraphs (empty when it does not).
     QString numerotationStyle(const StyleDocument &style) const;
+    // The w:numPr of that level of the list whose outermost list is `liste` (empty when no
+    // group numbers it).
+    QString numerotationListe(const TextListPtr &liste, int niveau) const;
+    mutable QHash<const TextList *, int> m_numIdsParRacine;
+    mutable size_t m_numIdsIndexes = 0;
     QString xmlDefStyle(const DefStyle &def) const;
 
     // Other parts.
@@ -609,12 +634,18 @@ public:
     // and moves the group's counters), or none when the paragraph is to be written
     // as an ordinary paragraph with its label kept as text. The group given is the w:num
     // the paragraph refers to: its group, or a w:num that numbers that group's list again.
+    // `lue`: the levels of the paragraph's list as a received numbering defined them.
     std::optional<std::pair<GroupeListePtr, int>> niveauListe(const ParagraphStyle &style,
                                                               const QString &etiquette,
                                                               const std::optional<Attributes> &attributsEtiquette,
-                                                              const Texte &base, const Para &para);
+                                                              const Texte &base, const Para &para,
+                                                              const NumerotationConserveePtr &lue = nullptr);
     // Text of word/numbering.xml (only asked for when `groupes` is not empty).
     QString numerotationXML() const;
+    // Whether level i of a group, as it is written otherwise (`n`), is that level as the group's
+    // received numbering defined it: numbered alike and, when its paragraphs define it
+    // (`retraits`), indented alike.
+    static bool niveauCommeLu(const GroupeListe &groupe, int i, const GroupeListe::Niveau &n, bool retraits);
     // The numbering a paragraph of that style takes from it (its own, else its nearest
     // parent's); none when no style of its chain numbers its paragraphs.
     std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QString &id);
@@ -662,9 +693,10 @@ private:
     // What the characters of a segment are written as (empty: nothing).
     QString contenuSegment(SegmentsEcrits &e, const Segment &s, bool premier);
     // The run of a footnote's call (of its calls side by side), whose characters are `chaine`.
-    QString appelDeNote(const Segment &s, const QString &chaine, const Texte &base) const;
+    QString appelDeNote(const Segment &s, const QString &chaine, const Texte &base, const QString &style) const;
     // The run of the characters `chaine` of a segment on a kept drawing.
-    QString runObjetConserve(const Segment &s, const QString &chaine, const Texte &base, Partie &partie);
+    QString runObjetConserve(const Segment &s, const QString &chaine, const Texte &base, const QString &style,
+                             Partie &partie);
     // What ends with the paragraph's runs: the kept fields that do not go on, the hyperlink, the
     // controls inside it, and the bookmarks and moves that end with it.
     void finirSegments(SegmentsEcrits &e);

@@ -430,10 +430,25 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     if (!ps.textLists.isEmpty()) {
         Para paraListe = para;
         QList<TextTab> tabsListe = tabs;
-        const double m = !tabsListe.isEmpty() ? tabsListe.first().location : ps.firstLineHeadIndent;
+        // The tab stops its level has of its own, as a received numbering defined it, are none of
+        // those the label and the text stand at.
+        const auto lue = a.value(AttributsVL::numerotationConservee()).object<NumerotationConservee>();
+        const int niveauLu = int(std::min<qsizetype>(ps.textLists.size() - 1, 8));
+        const QList<TextTab> tabsDuNiveau = lue && lue->niveau(niveauLu) ? lue->niveau(niveauLu)->tabs : QList<TextTab>();
+        const auto sans = [](QList<TextTab> liste, const QList<TextTab> &enMoins) {
+            for (const TextTab &propre : enMoins)
+                for (qsizetype k = 0; k < liste.size(); ++k)
+                    if (std::fabs(liste[k].location - propre.location) < 0.01 && liste[k].alignment == propre.alignment) {
+                        liste.removeAt(k);
+                        break;
+                    }
+            return liste;
+        };
+        const QList<TextTab> places = sans(tabsListe, tabsDuNiveau);
+        const double m = !places.isEmpty() ? places.first().location : ps.firstLineHeadIndent;
         paraListe.premiere = (m <= 0.5 || !std::isfinite(m)) ? -paraListe.gauche : twips(m, 0) - paraListe.gauche;
-        if (!tabsListe.isEmpty()) {
-            tabsListe.removeFirst();
+        if (!places.isEmpty()) {
+            tabsListe.removeOne(places.first());
             const double t = std::max(m + 6.0, ps.headIndent);
             for (qsizetype k = 0; k < tabsListe.size(); ++k) {
                 if (std::fabs(tabsListe[k].location - t) < 0.25) {
@@ -442,8 +457,21 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
                 }
             }
         }
-        if (const auto niveau = niveauListe(ps, etiquette, attributsEtiquette, def.texte, paraListe)) {
+        if (const auto niveau = niveauListe(ps, etiquette, attributsEtiquette, def.texte, paraListe, lue)) {
             para = paraListe;
+            // Its level's own stops, when that level is written as it came, are the level's; else
+            // those at or before its label, which no line of it reaches, are nobody's (kept, one at
+            // 0 would read back as where the label stands).
+            const GroupeListe &groupe = niveau->first->repris ? *niveau->first->repris : *niveau->first;
+            if (lue && groupe.commeLus.contains(niveau->second) && groupe.lue->niveau(niveau->second) == lue->niveau(niveau->second)) {
+                tabsListe = sans(tabsListe, tabsDuNiveau);
+            } else {
+                QList<TextTab> avantEtiquette;
+                for (const TextTab &propre : tabsDuNiveau)
+                    if (propre.location <= m + 0.01)
+                        avantEtiquette.append(propre);
+                tabsListe = sans(tabsListe, avantEtiquette);
+            }
             tabs = tabsListe;
             enListe = true;
             const bool commeSonStyle = numerotationStyle && numerotationStyle->liste

@@ -192,19 +192,22 @@ Etiquette decouperEtiquette(const QString &etiquette, const QString &format)
 GroupeListe::Niveau niveauDefini(const GroupeListe &groupe, int niveau)
 {
     // What the outermost list defines for that level (a received document's list of levels).
-    if (groupe.racine && niveau < groupe.racine->levels().size()) {
-        const TextList::Level &defini = groupe.racine->levels().at(niveau);
-        if (!defini.markerFormat.isEmpty()) {
-            GroupeListe::Niveau n = niveauParDefaut(groupe, niveau);
-            const TextList liste(defini.markerFormat);
-            n.format = liste.placeholder() == u"none" ? QStringLiteral("none") : formatNumerotation(liste);
-            // The level's text as defined, empty as it may be ("none" levels without text).
-            n.texte = n.format == u"bullet" && defini.labelPattern.isEmpty() ? liste.marker(1) : defini.labelPattern;
-            n.debut = n.format == u"bullet" ? 1 : defini.startingItemNumber;
-            return n;
-        }
-    }
+    if (groupe.racine && niveau < groupe.racine->levels().size())
+        return niveauDuDefini(groupe, niveau, groupe.racine->levels().at(niveau));
     return niveauParDefaut(groupe, niveau);
+}
+
+GroupeListe::Niveau niveauDuDefini(const GroupeListe &groupe, int niveau, const TextList::Level &defini)
+{
+    GroupeListe::Niveau n = niveauParDefaut(groupe, niveau);
+    if (defini.markerFormat.isEmpty())
+        return n;
+    const TextList liste(defini.markerFormat);
+    n.format = liste.placeholder() == u"none" ? QStringLiteral("none") : formatNumerotation(liste);
+    // The level's text as defined, empty as it may be ("none" levels without text).
+    n.texte = n.format == u"bullet" && defini.labelPattern.isEmpty() ? liste.marker(1) : defini.labelPattern;
+    n.debut = n.format == u"bullet" ? 1 : defini.startingItemNumber;
+    return n;
 }
 
 GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau)
@@ -278,6 +281,14 @@ void Redaction::grouperStylesNumerotes()
         if (!niveaux.contains(s.numerotation->niveau))
             niveaux.insert(s.numerotation->niveau, s.id);
     }
+    // A received list style's list.
+    if (doc.conserve)
+        for (const StyleConserve &s : doc.conserve->styles) {
+            if (!s.liste || styleGarde(s.id) != &s)
+                continue;
+            if (numerotationListe(s.liste, s.niveau).isEmpty())
+                nouveauGroupe(s.liste, formatNumerotation(*s.liste) + QStringLiteral("||"));
+        }
 }
 
 void Redaction::nouvelleReprise(GroupeListe &G, int niveau, int valeur)
@@ -307,7 +318,8 @@ void Redaction::indexerGroupes()
 std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const ParagraphStyle &style,
                                                                      const QString &etiquette,
                                                                      const std::optional<Attributes> &attributsEtiquette,
-                                                                     const Texte &base, const Para &para)
+                                                                     const Texte &base, const Para &para,
+                                                                     const NumerotationConserveePtr &lue)
 {
     const auto &listes = style.textLists;
     if (listes.isEmpty())
@@ -360,9 +372,14 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         else if (!premierNiveau)
             G->cle = cle;
     }
+    // A received list's group is numbered as its file defined it: an item of another list of the
+    // file whose level was defined otherwise does not go on in it (an item made here may).
+    const auto memeDefinition = [&](const GroupeListe &g) {
+        return !g.lue || !lue || g.lue->niveau(L) == lue->niveau(L);
+    };
     if (!G && listes.size() == 1) {
         if (format == u"bullet" || !e.numero) {
-            if (groupePrecedent && groupePrecedent->cle == cle)
+            if (groupePrecedent && groupePrecedent->cle == cle && memeDefinition(*groupePrecedent))
                 G = groupePrecedent;
         } else if (*e.numero > std::numeric_limits<int>::min()) {
             const auto it = m_groupesParSuite.constFind(qMakePair(cle, *e.numero - 1));
@@ -373,7 +390,7 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
                 // Its deeper items then go where it went.
                 for (auto g = it->cend(); g != it->cbegin();) {
                     --g;
-                    if (!definie || memesNiveaux(**g, *R)) {
+                    if ((!definie || memesNiveaux(**g, *R)) && memeDefinition(**g)) {
                         G = *g;
                         break;
                     }
@@ -385,6 +402,9 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
     }
     if (!G)
         G = nouveauGroupe(R, cle);
+    // The levels of its own list as a received numbering defined them.
+    if (lue && !G->lue && G->racine == R)
+        G->lue = lue;
 
     // The level's definition, fixed by the first paragraph that meets it.
     if (!G->niveaux.contains(L)) {
@@ -449,6 +469,9 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
             n.rPr = differenceTexte(t, base);
         }
         G->niveaux.insert(L, n);
+        // Defined by a paragraph of the received list whose level it is, as that list defined it.
+        if (lue && G->lue && lue->niveau(L) == G->lue->niveau(L) && niveauCommeLu(*G, L, n, true))
+            G->commeLus.insert(L);
     }
 
     // Counters: deeper levels restart. The number the package gives the item: one more than
@@ -489,6 +512,60 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
 
 // ---- word/numbering.xml ------------------------------------------------------------------
 
+bool Redaction::niveauCommeLu(const GroupeListe &groupe, int i, const GroupeListe::Niveau &n, bool retraits)
+{
+    if (!groupe.lue)
+        return false;
+    const std::optional<NumerotationConservee::Niveau> &lu = groupe.lue->niveau(i);
+    if (!lu || !lu->xml || lu->xml->aDesMarques())
+        return false;
+    // Numbered as it was read: the same format, and the same label and start (a bullet: the
+    // one it showed, or the one its file wrote).
+    const GroupeListe::Niveau defini = niveauDuDefini(groupe, i, lu->defini);
+    if (n.format != defini.format)
+        return false;
+    if (n.format == u"bullet" ? n.texte != lu->texte && n.texte != lu->defini.labelPattern
+                              : n.texte != defini.texte || n.debut != lu->debut)
+        return false;
+    if (!retraits)
+        return true;
+    // Indented as it was read (as the paragraph writer works out a list paragraph's indents).
+    const qint64 gauche = twips(lu->gauche);
+    const double m = std::max(lu->gauche + lu->premiere, 0.5);
+    const qint64 premiere = m <= 0.5 ? -gauche : twips(m, 0) - gauche;
+    return n.gauche == gauche && n.premiere == premiere;
+}
+
+namespace {
+
+// A received level's w:lvl naming `style` as the paragraph style it numbers (none: naming none).
+QString avecStyleDuNiveau(QString xml, const QString &style)
+{
+    const QString balise = style.isEmpty() ? QString()
+                                           : QLatin1String("<w:pStyle w:val=\"") + echapperXML(style, true) + QLatin1String("\"/>");
+    const qsizetype debut = xml.indexOf(QLatin1String("<w:pStyle "));
+    if (debut >= 0) {
+        const qsizetype fin = xml.indexOf(QLatin1String("/>"), debut);
+        if (fin > debut)
+            xml.replace(debut, fin + 2 - debut, balise);
+        return xml;
+    }
+    if (balise.isEmpty())
+        return xml;
+    // In its place: after the start, the number format and the level it restarts after.
+    qsizetype apres = xml.indexOf(QLatin1Char('>')) + 1;
+    for (const char *nom : {"<w:start ", "<w:numFmt ", "<w:lvlRestart "}) {
+        const qsizetype d = xml.indexOf(QLatin1String(nom));
+        const qsizetype f = d < 0 ? -1 : xml.indexOf(QLatin1String("/>"), d);
+        if (f > 0)
+            apres = std::max(apres, f + 2);
+    }
+    xml.insert(apres, balise);
+    return xml;
+}
+
+} // namespace
+
 QString Redaction::numerotationXML() const
 {
     QString x = xmlEntete();
@@ -502,6 +579,13 @@ QString Redaction::numerotationXML() const
         for (int i = 0; i <= 8; ++i) {
             const auto it = g->niveaux.constFind(i);
             const GroupeListe::Niveau n = it != g->niveaux.constEnd() ? *it : niveauDefini(*g, i);
+            // A received level the group still numbers so: as it came, naming the style that
+            // numbers its paragraphs.
+            if (it != g->niveaux.constEnd() ? g->commeLus.contains(i) : niveauCommeLu(*g, i, n, false)) {
+                x += avecStyleDuNiveau(g->lue->niveau(i)->xml->xmlBrut(),
+                                       styles != stylesDesNiveaux.constEnd() ? styles->value(i) : QString());
+                continue;
+            }
             x += QLatin1String("<w:lvl w:ilvl=\"") + QString::number(i) + QLatin1String("\"><w:start w:val=\"")
                 + QString::number(n.debut) + QLatin1String("\"/><w:numFmt w:val=\"") + n.format + QLatin1String("\"/>");
             // The style whose paragraphs this level numbers.

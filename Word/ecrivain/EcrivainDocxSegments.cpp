@@ -425,6 +425,7 @@ void Redaction::pourChaqueSegment(const AttributedString &texte, Range plage, co
         if (noteFin.isInt())
             s.noteFin = int(noteFin.toInt());
         s.controle = a.value(AttributsVL::controle()).object<ControleConserve>();
+        s.style = a.value(AttributsVL::styleCaractere()).object<StyleCaractere>();
 
         if (enCours) {
             Segment &l = *enCours;
@@ -433,7 +434,7 @@ void Redaction::pourChaqueSegment(const AttributedString &texte, Range plage, co
                 && l.commentaire == s.commentaire && memeRevision(l.insertion, s.insertion)
                 && memeRevision(l.suppression, s.suppression) && memeValeur(l.champConserve, s.champConserve)
                 && signetsContinus(l.signets, s.signets) && memeValeur(l.passage, s.passage)
-                && memeValeur(l.controle, s.controle)) {
+                && memeValeur(l.controle, s.controle) && memeValeur(l.style, s.style)) {
                 l.plage.length += r.length;
                 return;
             }
@@ -604,14 +605,33 @@ void Redaction::ecrireSegment(SegmentsEcrits &e, const Segment &s, bool premier)
     e.x += ouvertureLien + contenu;
 }
 
+std::optional<QString> Redaction::styleDuSegment(const Segment &s, Texte &base) const
+{
+    if (!s.style)
+        return std::nullopt;
+    const StyleConserve *garde = styleGarde(s.style->id());
+    if (!garde || garde->type != u"character" || (s.style->donnees().lien && !s.lien))
+        return std::nullopt;
+    base = avecStyleCaractere(base, *s.style);
+    return s.style->id();
+}
+
 QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool premier)
 {
     const AttributedString &texte = e.texte;
-    const Texte &base = e.base;
     const Contexte &contexte = e.contexte;
     // A table of contents' entries are links in their contents styles' look.
     const bool entreeDeTable = s.champConserve && s.champConserve->dansTableDesMatieres();
-    const QString style = s.lien && !entreeDeTable ? QStringLiteral("Hyperlink") : QString();
+    // The run's own formatting is written against what its paragraph and the character style
+    // it named give it.
+    Texte base = e.base;
+    const std::optional<QString> propre = styleDuSegment(s, base);
+    const QString style = propre ? *propre : s.lien && !entreeDeTable ? QStringLiteral("Hyperlink") : QString();
+    const QString styleNote = propre.value_or(QStringLiteral("FootnoteReference"));
+    // A note's call or mark says it is raised, whatever its style says (as the writer's own
+    // note reference style is written beside it): a document saved again is written alike.
+    Texte baseNote = base;
+    baseNote.position = e.base.position;
     const QString chaine = texte.string().mid(s.plage.location, s.plage.length);
     const bool supprime = s.suppression != nullptr;
     QString contenu;
@@ -632,25 +652,25 @@ QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool prem
             x = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style) + x + QLatin1String("</w:r>");
         contenu = envelopperRevision(x, s);
     } else if (s.note && doc.notes.contains(*s.note)) {
-        contenu = envelopperRevision(appelDeNote(s, chaine, base), s);
+        contenu = envelopperRevision(appelDeNote(s, chaine, baseNote, styleNote), s);
     } else if (premier && e.premierDeNote && contexte.note && s.texte.position == 1
                && chaine == QString::number(*contexte.note)) {
         Texte t = s.texte;
         t.position = 1;
-        contenu = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"))
-            + QLatin1String("<w:footnoteRef/></w:r>");
+        contenu = QLatin1String("<w:r>") + differenceTexte(t, baseNote, styleNote) + QLatin1String("<w:footnoteRef/></w:r>");
         e.marqueEcrite = true;
     } else if (premier && e.premierDeNote && contexte.note && *contexte.note < 0 && s.texte.position == 1
                && !chaine.isEmpty() && chaine == marquesNotes.value(*contexte.note)) {
         // The mark that opens a note called by a mark of its own, as its number opens another.
-        contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
+        contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, baseNote, styleNote)
             + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
         e.marqueEcrite = true;
     } else if (s.noteFin && contexte.noteFin && *s.noteFin == *contexte.noteFin) {
-        contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base) + QLatin1String("<w:endnoteRef/></w:r>");
+        contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, baseNote, propre.value_or(QString()))
+            + QLatin1String("<w:endnoteRef/></w:r>");
     } else if (s.noteFin && doc.conserve && doc.conserve->notesFin.contains(*s.noteFin)) {
         notesFinAppelees.insert(*s.noteFin);
-        const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base)
+        const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, baseNote, propre.value_or(QString()))
             + QLatin1String("<w:endnoteReference w:id=\"") + QString::number(*s.noteFin) + QLatin1String("\"/></w:r>");
         contenu = envelopperRevision(run, s);
     } else if (s.champ) {
@@ -659,11 +679,11 @@ QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool prem
         contenu = QLatin1String("<w:fldSimple w:instr=\" ") + echapperXML(*s.champ, true) + QLatin1String(" \">")
             + envelopperRevision(run, s) + QLatin1String("</w:fldSimple>");
     } else if (s.objet) {
-        contenu = envelopperRevision(runObjetConserve(s, chaine, base, e.partie), s);
+        contenu = envelopperRevision(runObjetConserve(s, chaine, base, propre.value_or(QString()), e.partie), s);
     } else if (s.piece && s.image && s.image->xml() && s.image->piece() == s.piece) {
         // A picture left as read: its drawing as it came, for each U+FFFC showing it.
         const int n = std::max<int>(1, int(chaine.count(QChar(0xFFFC))));
-        QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
+        QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, propre.value_or(QString()));
         for (int i = 0; i < n; ++i)
             run += xmlConserve(*s.image->xml(), e.partie);
         run += QLatin1String("</w:r>");
@@ -671,7 +691,7 @@ QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool prem
     } else if (s.piece) {
         if (const auto dessin = ecrireImage(*s.piece, e.partie)) {
             const int n = std::max<int>(1, int(chaine.count(QChar(0xFFFC))));
-            QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
+            QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, propre.value_or(QString()));
             for (int i = 0; i < n; ++i)
                 run += *dessin;
             run += QLatin1String("</w:r>");
@@ -688,11 +708,11 @@ QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool prem
     return contenu;
 }
 
-QString Redaction::appelDeNote(const Segment &s, const QString &chaine, const Texte &base) const
+QString Redaction::appelDeNote(const Segment &s, const QString &chaine, const Texte &base, const QString &style) const
 {
     if (*s.note < 0) {
         // A note with its own mark: the reference, then the mark as text.
-        return QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
+        return QLatin1String("<w:r>") + differenceTexte(s.texte, base, style)
             + QLatin1String("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"") + QString::number(idNote(*s.note))
             + QLatin1String("\"/>") + texteDeSegment(chaine, s.suppression != nullptr, s.texte.secours)
             + QLatin1String("</w:r>");
@@ -707,7 +727,7 @@ QString Redaction::appelDeNote(const Segment &s, const QString &chaine, const Te
             && chaine == numero.repeated(chaine.size() / numero.size())
         ? chaine.size() / numero.size()
         : 1;
-    QString run = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"));
+    QString run = QLatin1String("<w:r>") + differenceTexte(t, base, style);
     const QString id = QString::number(idNote(*s.note));
     for (qsizetype i = 0; i < appels; ++i)
         run += QLatin1String("<w:footnoteReference w:id=\"") + id + QLatin1String("\"/>");
@@ -715,12 +735,13 @@ QString Redaction::appelDeNote(const Segment &s, const QString &chaine, const Te
     return run;
 }
 
-QString Redaction::runObjetConserve(const Segment &s, const QString &chaine, const Texte &base, Partie &partie)
+QString Redaction::runObjetConserve(const Segment &s, const QString &chaine, const Texte &base, const QString &style,
+                                    Partie &partie)
 {
     // A drawing kept as it came, for each U+FFFC standing for it (any other character
     // that took its attributes is text).
     const bool supprime = s.suppression != nullptr;
-    QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
+    QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style);
     qsizetype debut = 0;
     for (qsizetype i = 0; i <= chaine.size(); ++i) {
         if (i < chaine.size() && chaine[i] != QChar(0xFFFC))

@@ -407,20 +407,25 @@ static QString ouvertureStyle(const QString &id, const QString &nomDonne)
     return x;
 }
 
+// A received style's XML with the list it numbers (its w:numPr naming a w:num) under `numPr`, the
+// number the package written gives that list.
+static QString avecNumerotation(QString x, const QString &numPr)
+{
+    const qsizetype debut = x.indexOf(QLatin1String("<w:numPr>"));
+    const qsizetype fin = debut < 0 ? -1 : x.indexOf(QLatin1String("</w:numPr>"), debut);
+    if (fin > debut && QStringView(x).mid(debut, fin - debut).contains(QLatin1String("<w:numId"))) {
+        x.replace(debut, fin + 10 - debut, numPr);
+        x.replace(QLatin1String("<w:pPr></w:pPr>"), QLatin1String("<w:pPr/>"));
+    }
+    return x;
+}
+
 QString Redaction::xmlStyleDocument(const StyleDocument &s) const
 {
     // A received style unchanged: written back as it came, the numbering it gives its
     // paragraphs under the number this package gives that list.
-    if (const StyleDocument::Origine *o = s.origineIntacte(); o && o->xml && !o->xml->aDesMarques()) {
-        QString x = o->xml->xmlBrut();
-        const qsizetype debut = x.indexOf(QLatin1String("<w:numPr>"));
-        const qsizetype fin = debut < 0 ? -1 : x.indexOf(QLatin1String("</w:numPr>"), debut);
-        if (fin > debut && QStringView(x).mid(debut, fin - debut).contains(QLatin1String("<w:numId"))) {
-            x.replace(debut, fin + 10 - debut, numerotationStyle(s));
-            x.replace(QLatin1String("<w:pPr></w:pPr>"), QLatin1String("<w:pPr/>"));
-        }
-        return x;
-    }
+    if (const StyleDocument::Origine *o = s.origineIntacte(); o && o->xml && !o->xml->aDesMarques())
+        return avecNumerotation(o->xml->xmlBrut(), numerotationStyle(s));
     QString x = ouvertureStyle(s.id, s.nom);
     const bool avecParent = s.parent && styles.contains(*s.parent) && !parentCoupe(s.id);
     if (avecParent)
@@ -519,12 +524,23 @@ QString Redaction::numerotationStyle(const StyleDocument &s) const
         return QString();
     if (!s.numerotation->liste)
         return QStringLiteral("<w:numPr><w:numId w:val=\"0\"/></w:numPr>");
-    // The list's own group (the first made for it; the others number it again).
-    const GroupeListePtr g = m_groupesParRacine.value(s.numerotation->liste.get());
-    if (!g)
+    return numerotationListe(s.numerotation->liste, s.numerotation->niveau);
+}
+
+QString Redaction::numerotationListe(const TextListPtr &liste, int niveau) const
+{
+    // The first group of each outermost list, indexed as groups are added (no walk over all
+    // of them for each style).
+    for (; m_numIdsIndexes < groupes.size(); ++m_numIdsIndexes) {
+        const GroupeListePtr &g = groupes[m_numIdsIndexes];
+        if (g && g->racine && !m_numIdsParRacine.contains(g->racine.get()))
+            m_numIdsParRacine.insert(g->racine.get(), g->numId);
+    }
+    const auto numId = m_numIdsParRacine.constFind(liste.get());
+    if (!liste || numId == m_numIdsParRacine.constEnd())
         return QString();
-    return QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(std::clamp(s.numerotation->niveau, 0, 8))
-        + QLatin1String("\"/><w:numId w:val=\"") + QString::number(g->numId) + QLatin1String("\"/></w:numPr>");
+    return QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(std::clamp(niveau, 0, 8))
+        + QLatin1String("\"/><w:numId w:val=\"") + QString::number(*numId) + QLatin1String("\"/></w:numPr>");
 }
 
 QString Redaction::xmlDefStyle(const DefStyle &def) const
@@ -604,15 +620,28 @@ QString Redaction::stylesXML() const
         x += xmlDefStyle(defStyle(id));
     }
 
-    x += QLatin1String(
-        "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\"><w:name w:val=\"Default "
-        "Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>"
-        "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/><w:basedOn "
-        "w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/><w:rPr><w:color "
-        "w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>"
-        "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/><w:basedOn "
-        "w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/><w:rPr><w:vertAlign "
-        "w:val=\"superscript\"/></w:rPr></w:style>");
+    // The character styles the runs name: a received document's own, as they came, and the
+    // writer's where it has none of that identifier.
+    if (!styleGarde(QStringLiteral("DefaultParagraphFont")))
+        x += QLatin1String("<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\"><w:name "
+                           "w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/>"
+                           "</w:style>");
+    if (!styleGarde(QStringLiteral("Hyperlink")))
+        x += QLatin1String("<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/><w:basedOn "
+                           "w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/><w:rPr><w:color "
+                           "w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>");
+    if (!styleGarde(QStringLiteral("FootnoteReference")))
+        x += QLatin1String("<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote "
+                           "reference\"/><w:basedOn w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/>"
+                           "<w:unhideWhenUsed/><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>");
+    const auto ecrireGardes = [&](bool numerotation) {
+        if (!doc.conserve)
+            return;
+        for (const StyleConserve &s : doc.conserve->styles)
+            if ((s.type == u"numbering") == numerotation && styleGarde(s.id) == &s)
+                x += s.liste ? avecNumerotation(s.xml->xmlBrut(), numerotationListe(s.liste, s.niveau)) : s.xml->xmlBrut();
+    };
+    ecrireGardes(false);
 
     // Table styles: the document's own as its file defined them, and the writer's "Normal
     // Table" and "Table Grid" unless the document defines them.
@@ -639,9 +668,12 @@ QString Redaction::stylesXML() const
             tableauxEcrits.insert(t.id);
             x += t.xml;
         }
-    x += QLatin1String(
-        "<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\"><w:name w:val=\"No List\"/><w:uiPriority "
-        "w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>");
+    // The list styles: a received document's own, and the writer's "No List" where it has none.
+    if (!styleGarde(QStringLiteral("NoList")))
+        x += QLatin1String(
+            "<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\"><w:name w:val=\"No List\"/><w:uiPriority "
+            "w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>");
+    ecrireGardes(true);
     x += QLatin1String("</w:styles>");
     return x;
 }

@@ -164,6 +164,34 @@ Texte proprietesTexte(const Attributes &attributs)
     return t;
 }
 
+Texte avecStyleCaractere(const Texte &base, const StyleCaractere &style)
+{
+    const StyleCaractere::Donnees &d = style.donnees();
+    const Texte avant = proprietesTexte(d.avant), avec = proprietesTexte(d.avec);
+    Texte r = base;
+    // Each formatting the style sets, or that it changed on the text it was read on.
+    const auto prendre = [&](unsigned aspect, auto... champs) {
+        if ((d.donne & aspect) || ((avant.*champs != avec.*champs) || ...))
+            ((r.*champs = avec.*champs), ...);
+    };
+    prendre(StyleCaractere::Police, &Texte::police, &Texte::secours);
+    prendre(StyleCaractere::Taille, &Texte::sz);
+    prendre(StyleCaractere::Gras, &Texte::gras);
+    prendre(StyleCaractere::Italique, &Texte::italique);
+    prendre(StyleCaractere::Soulignement, &Texte::souligne, &Texte::soulignement, &Texte::couleurSoulignement);
+    prendre(StyleCaractere::Barre, &Texte::barre, &Texte::barreDouble);
+    prendre(StyleCaractere::Couleur, &Texte::couleur);
+    prendre(StyleCaractere::Fond, &Texte::fond);
+    prendre(StyleCaractere::Position, &Texte::position);
+    prendre(StyleCaractere::Majuscules, &Texte::majuscules);
+    prendre(StyleCaractere::PetitesCapitales, &Texte::petitesCapitales);
+    prendre(StyleCaractere::Espacement, &Texte::espacement);
+    prendre(StyleCaractere::Decalage, &Texte::decalage);
+    prendre(StyleCaractere::Masque, &Texte::masque);
+    prendre(StyleCaractere::Effets, &Texte::effets);
+    return r;
+}
+
 QString nomSoulignement(int style)
 {
     const int genre = style & Underline::StyleMask;
@@ -191,7 +219,7 @@ QString differenceTexte(const Texte &texte, const Texte &base, const QString &st
 {
     QString c = prefixe;
     if (!style.isEmpty())
-        c += QLatin1String("<w:rStyle w:val=\"") + style + QLatin1String("\"/>");
+        c += QLatin1String("<w:rStyle w:val=\"") + echapperXML(style, true) + QLatin1String("\"/>");
     if (texte.police && texte.police != base.police) {
         const QString f = echapperXML(*texte.police, true);
         c += QLatin1String("<w:rFonts w:ascii=\"") + f + QLatin1String("\" w:hAnsi=\"") + f

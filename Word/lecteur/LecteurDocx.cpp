@@ -238,6 +238,7 @@ DocumentTexte Lecture::resultatFinal() const
     conserve->defauts = defautsDocument;
     conserve->relationsDocument = relationsGardeesDocument;
     conserve->relationsPaquet = relationsGardeesPaquet;
+    conserve->styles = stylesGardes;
     // No paragraph style for the paragraphs that name none: they started from the defaults.
     if (const auto normal = styles.find(styleParDefaut); normal == styles.end() || normal->second.type != u"paragraph") {
         PropsPara defauts;

@@ -411,6 +411,9 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
             chaine = listes;
     }
 
+    // The levels of its list as the numbering defined them.
+    const NumerotationConserveePtr numerotation = chaine.isEmpty() ? nullptr : numerotationConservee(*listeId, chaine.first());
+
     // Paragraph style: everything but the border box, which depends on the paragraphs read
     // before this one's end (a note read from its content is one of them).
     // The style of a paragraph is that of the last one with the same properties and list,
@@ -448,11 +451,11 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
                              : rapproche  ? &retenu->style->attributsRapproches
                                           : &retenu->style->attributs;
         if (!connus)
-            paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId, format.gardees, true), true};
+            paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId, format.gardees, numerotation, true), true};
         else if (!connus->isEmpty())
             paragrapheOuvert = ParagrapheOuvert{&cible, *connus};
         else
-            paragrapheOuvert = ParagrapheOuvert{&cible, *connus = attributsParagraphe(style, styleId, format.gardees)};
+            paragrapheOuvert = ParagrapheOuvert{&cible, *connus = attributsParagraphe(style, styleId, format.gardees, numerotation)};
     } else {
         paragrapheOuvert = ParagrapheOuvert();
     }
@@ -569,7 +572,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         espacementContextuel();
         // The paragraph's style and style name over its whole range, in one change: the
         // runs of the paragraph get their new dictionaries at once.
-        cible.addAttributes(attributsParagraphe(style, styleId, format.gardees), plage);
+        cible.addAttributes(attributsParagraphe(style, styleId, format.gardees, numerotation), plage);
     }
     return Report{debutParagraphe, plage.length, styleId};
 }
@@ -627,13 +630,14 @@ ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const QList
 }
 
 const Attributes &Lecture::attributsParagraphe(const ParagraphStyle &style, const QString &styleId,
-                                               const ProprietesGardeesPtr &gardees, bool seul)
+                                               const ProprietesGardeesPtr &gardees,
+                                               const NumerotationConserveePtr &numerotation, bool seul)
 {
     // Made again only when the style or its name is none of the last few paragraphs'; then
     // from one of theirs with the same name when there is one (as each table cell's is).
     const AttributsParagraphe *memeNom = nullptr;
     for (const AttributsParagraphe &a : derniersAttributs) {
-        if (a.styleId != styleId || !memeValeur(a.gardees, gardees))
+        if (a.styleId != styleId || !memeValeur(a.gardees, gardees) || !memeValeur(a.numerotation, numerotation))
             continue;
         if (a.style == style)
             return a.attributs;
@@ -646,8 +650,10 @@ const Attributes &Lecture::attributsParagraphe(const ParagraphStyle &style, cons
         attributs = Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}};
         if (gardees)
             attributs.insert(AttributsVL::proprietesParagraphe(), gardees);
+        if (numerotation)
+            attributs.insert(AttributsVL::numerotationConservee(), numerotation);
     }
-    AttributsParagraphe nouveaux{style, styleId, gardees, std::move(attributs)};
+    AttributsParagraphe nouveaux{style, styleId, gardees, numerotation, std::move(attributs)};
     // Kept alive until the end of the read: the merges with it are remembered.
     if (!seul)
         attributsParagraphes.insert(nouveaux.attributs);

@@ -275,16 +275,26 @@ public:
     // The run properties `props` with the character style chain of `id` applied, remembered
     // the same way.
     docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
+    // The character style `id` that a run names, given what its paragraph gave it (`avant`) and
+    // what it has with the style (`avec`).
+    StyleCaracterePtr styleCaractere(const QString &id, const docx::PropsTexte &avant, const docx::PropsTexte &avec,
+                                     bool lien);
+    // By character style, what it sets (StyleCaractere::Aspect values), found when it is first
+    // applied; and what a record on which nothing else was applied sets.
+    QHash<QString, unsigned> aspectsStyles;
+    static unsigned aspectsDonnes(const docx::PropsTexte &seul);
     TextBlockPtr blocBordures(docx::Element pBdr);
     // Whether a paragraph's w:pBdr draws a side of its box (a side, top, bottom, left or right,
     // whose w:val is neither "none" nor "nil").
     static bool coteDeFilet(docx::Element pBdr);
     // The style of a paragraph with those properties and that list, without text blocks.
     static ParagraphStyle styleParagraphe(const docx::PropsPara &proprietes, const QList<TextListPtr> &listes);
-    // The attributes every character of a paragraph takes: its style and its style name.
+    // The attributes every character of a paragraph takes: its style and its style name, its
+    // kept properties and its list's levels as read.
     // `seul`: a table cell's paragraph, whose attributes no other paragraph takes.
     const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId,
-                                          const ProprietesGardeesPtr &gardees, bool seul = false);
+                                          const ProprietesGardeesPtr &gardees,
+                                          const NumerotationConserveePtr &numerotation, bool seul = false);
 
     // Text appended to the paragraph being read takes its paragraph attributes at once:
     // every character the reader writes goes through ajouter.
@@ -338,6 +348,8 @@ public:
         // What the import remarks say of it: effects kept but not shown, hidden text.
         bool effets = false;
         bool masque = false;
+        // The character style it names (AttributsVL::styleCaractere(), in attributs), or null.
+        StyleCaracterePtr style;
     };
     // Shared with the formats kept: a note read inside the run may put another in its place.
     std::shared_ptr<const FormatSegment> formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
@@ -451,8 +463,15 @@ public:
     // The bullet a bullet level shows.
     QString puce(const docx::Niveau &n);
     // Links each paragraph style that numbers its paragraphs (a heading style carrying the
-    // outline numbering) with that list, once the text lists are made.
+    // outline numbering), and each list style, with that list, once the text lists are made.
     void lierStylesNumerotes();
+    // The levels of the list of w:num `numId` as the numbering defined them, for its paragraphs
+    // (made once per list), given its outermost text list; null when it defines none.
+    NumerotationConserveePtr numerotationConservee(int numId, const TextListPtr &racine);
+    QHash<int, NumerotationConserveePtr> numerotationsConservees;
+    QHash<const void *, XmlConservePtr> niveauxConserves; // by w:lvl node
+    // The character and list styles of the styles part, as they came (ConservationDocument::styles).
+    std::vector<StyleConserve> stylesGardes;
     void lireCommentaires();
     void lireFormat(docx::Element sectPr);
     struct Colonnes {
@@ -693,6 +712,7 @@ public:
         ParagraphStyle style;
         QString styleId;
         ProprietesGardeesPtr gardees;
+        NumerotationConserveePtr numerotation;
         Attributes attributs;
     };
     static constexpr size_t AttributsParagraphesRetenus = 8;

@@ -49,6 +49,7 @@ Niveau niveauDe(Element lvl, Niveau base)
         base.pPr = pPr;
     if (const Element rPr = enfant("rPr", lvl))
         base.rPr = rPr;
+    base.element = lvl;
     return base;
 }
 
@@ -301,6 +302,65 @@ void Lecture::lierStylesNumerotes()
         const int niveau = std::clamp(entier(valeur("val", enfant("ilvl", numPr))).value_or(0), 0, NiveauMax);
         sd.numerotation = StyleDocument::Numerotation{racineListe(*numId), niveau};
     }
+    // A list style's list, numbered as the package that is written numbers it.
+    for (StyleConserve &garde : stylesGardes) {
+        const auto style = styles.find(garde.id);
+        if (garde.type != u"numbering" || style == styles.end() || !style->second.pPr)
+            continue;
+        const Element numPr = enfant("numPr", style->second.pPr);
+        const auto numId = entier(valeur("val", enfant("numId", numPr)));
+        if (!numId || *numId == 0)
+            continue;
+        const auto liste = listes.constFind(*numId);
+        if (liste == listes.constEnd() || !abstraits.contains(liste->abstrait))
+            continue;
+        garde.liste = racineListe(*numId);
+        garde.niveau = std::clamp(entier(valeur("val", enfant("ilvl", numPr))).value_or(0), 0, NiveauMax);
+    }
+}
+
+NumerotationConserveePtr Lecture::numerotationConservee(int numId, const TextListPtr &racine)
+{
+    if (const auto connue = numerotationsConservees.constFind(numId); connue != numerotationsConservees.constEnd())
+        return *connue;
+    const auto liste = listes.constFind(numId);
+    const auto definition = liste == listes.constEnd() ? abstraits.constEnd() : abstraits.constFind(liste->abstrait);
+    NumerotationConserveePtr r;
+    if (definition != abstraits.constEnd() && racine) {
+        // The levels of the abstract definition (not those an instance redefines), each with
+        // what the text's lists make of it (its outermost list's level definitions).
+        std::array<std::optional<NumerotationConservee::Niveau>, NumerotationConservee::Niveaux> niveaux;
+        bool un = false;
+        for (auto it = definition->constBegin(); it != definition->constEnd(); ++it) {
+            const int k = it.key();
+            if (k < 0 || k >= NumerotationConservee::Niveaux || liste->niveaux.contains(k) || !it->element
+                || k >= racine->levels().size())
+                continue;
+            NumerotationConservee::Niveau n;
+            // Each w:lvl kept once, however many w:num share its definition.
+            XmlConservePtr &xml = niveauxConserves[it->element.internal_object()];
+            if (!xml)
+                xml = XmlConserve::creer(xmlConserve(it->element));
+            if (xml->xmlBrut().isEmpty())
+                continue;
+            n.xml = xml;
+            n.defini = racine->levels().at(k);
+            n.debut = it->debut;
+            n.texte = it->texte;
+            PropsPara p;
+            appliquerPara(it->pPr, p);
+            n.gauche = p.gauche.value_or(0.0);
+            n.premiere = p.premiere.value_or(0.0);
+            if (p.tabs)
+                n.tabs = QList<TextTab>(p.tabs->begin(), p.tabs->end());
+            niveaux[size_t(k)] = std::move(n);
+            un = true;
+        }
+        if (un)
+            r = std::make_shared<const NumerotationConservee>(std::move(niveaux));
+    }
+    numerotationsConservees.insert(numId, r);
+    return r;
 }
 
 void Lecture::garderOriginesStyles()

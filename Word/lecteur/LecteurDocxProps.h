@@ -101,6 +101,7 @@ struct Niveau {
     QString texte;
     Element pPr;
     Element rPr;
+    Element element; // the w:lvl itself
 };
 
 // Applies the children of a w:rPr on top of `props` (no element: no change).

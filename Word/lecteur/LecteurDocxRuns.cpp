@@ -34,6 +34,16 @@ std::optional<QUrl> urlValide(const QString &texte)
     return url;
 }
 
+// A note's call with the character style of the run it stands in.
+AttributedString avecStyleDuRun(const AttributedString &appel, const StyleCaracterePtr &style)
+{
+    if (!style)
+        return appel;
+    MutableAttributedString m(appel);
+    m.addAttribute(AttributsVL::styleCaractere(), style, m.fullRange());
+    return m.copy();
+}
+
 } // namespace
 
 std::shared_ptr<const Revision> Lecture::revisionDe(Element e) const
@@ -75,10 +85,57 @@ PropsTexte Lecture::avecStyleCaractere(const QString &id, const PropsTexte &prop
         return connu->second;
     ++stats.stylesCaractereAppliques;
     PropsTexte r = props;
-    for (const Style *s : chaineStyles(id))
+    // The first time, what the style sets on nothing too (StyleCaractere::Donnees::donne).
+    const bool aspects = !aspectsStyles.contains(id);
+    PropsTexte seul;
+    for (const Style *s : chaineStyles(id)) {
         appliquerTexte(s->rPr, theme, r);
+        if (aspects)
+            appliquerTexte(s->rPr, theme, seul);
+    }
+    if (aspects)
+        aspectsStyles.insert(id, aspectsDonnes(seul));
     textesRetenus.emplace(std::move(cle), r);
     return r;
+}
+
+StyleCaracterePtr Lecture::styleCaractere(const QString &id, const PropsTexte &avant, const PropsTexte &avec, bool lien)
+{
+    StyleCaractere::Donnees d;
+    d.id = id;
+    d.avant = attributsTexte(avant);
+    d.avec = attributsTexte(avec);
+    d.lien = lien;
+    if (!lien)
+        d.donne = aspectsStyles.value(id);
+    return StyleCaractere::creer(std::move(d));
+}
+
+unsigned Lecture::aspectsDonnes(const PropsTexte &seul)
+{
+    unsigned donne = 0;
+    const std::pair<bool, unsigned> aspects[] = {
+        {seul.police.has_value(), StyleCaractere::Police},
+        {seul.taille.has_value(), StyleCaractere::Taille},
+        {seul.gras.has_value(), StyleCaractere::Gras},
+        {seul.italique.has_value(), StyleCaractere::Italique},
+        {seul.souligne || seul.soulignement || seul.couleurSoulignement, StyleCaractere::Soulignement},
+        {seul.barre || seul.barreDouble, StyleCaractere::Barre},
+        {seul.couleur.has_value(), StyleCaractere::Couleur},
+        {seul.fond.has_value(), StyleCaractere::Fond},
+        {seul.position.has_value(), StyleCaractere::Position},
+        {seul.majuscules.has_value(), StyleCaractere::Majuscules},
+        {seul.petitesCapitales.has_value(), StyleCaractere::PetitesCapitales},
+        {seul.espacement.has_value(), StyleCaractere::Espacement},
+        {seul.decalage.has_value(), StyleCaractere::Decalage},
+        {seul.masque.has_value(), StyleCaractere::Masque},
+        {std::any_of(seul.effets.begin(), seul.effets.end(), [](const QString &e) { return !e.isEmpty(); }),
+         StyleCaractere::Effets},
+    };
+    for (const auto &[pose, aspect] : aspects)
+        if (pose)
+            donne |= aspect;
+    return donne;
 }
 
 std::optional<QUrl> LecteurDocx::lienDeChamp(const QString &instruction)
@@ -447,9 +504,14 @@ std::shared_ptr<const Lecture::FormatSegment> Lecture::formatSegment(Element rPr
                                    && it->second.nom.toLower() == u"hyperlink");
         if (!lienStyle)
             props = avecStyleCaractere(styleCar, props);
+        // A character style of the package: the run goes on naming it.
+        if (it != styles.end() && it->second.type == u"character")
+            format.style = styleCaractere(styleCar, propsPara, props, lienStyle);
     }
     appliquerTexte(rPr, theme, props);
     format.attributs = attributsTexte(props);
+    if (format.style)
+        format.attributs.insert(AttributsVL::styleCaractere(), format.style);
     format.gardees = proprietesGardees(rPr, ProprietesSegmentGardees, {"rPrChange"});
     if (format.gardees)
         format.attributs.insert(AttributsVL::proprietesSegment(), format.gardees);
@@ -582,6 +644,12 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
 void Lecture::lireDansSegment(Element e, const char *n, SegmentLu &s)
 {
     MutableAttributedString &cible = s.cible;
+    // A note's call or mark with the character style of its run.
+    const auto avecStyle = [&](Attributes a) {
+        if (s.format->style)
+            a.insert(AttributsVL::styleCaractere(), s.format->style);
+        return a;
+    };
     const auto ecrire = [&](const QString &texte) {
         if (!texte.isEmpty())
             ajouterTexte(cible, texte, s.props, s.propsPara, s.courants);
@@ -643,12 +711,13 @@ void Lecture::lireDansSegment(Element e, const char *n, SegmentLu &s)
     } else if (estNom(n, "endnoteReference")) {
         // (A call of an endnote the package does not hold shows nothing.)
         if (const auto id = entier(valeur("id", e)); id && *id > 0 && notesFinXML.contains(QString::number(*id)))
-            ajouterAppel(appelNoteFin(*id, s.props), s.env, cible);
+            ajouterAppel(avecStyleDuRun(appelNoteFin(*id, s.props), s.format->style), s.env, cible);
     } else if (estNom(n, "endnoteRef")) {
         if (s.p.noteFin > 0) {
             PropsTexte eleve = s.props;
             eleve.position = 1;
-            ajouter(cible, libelleNoteFin(s.p.noteFin), attributsTexte(eleve).with(AttributsVL::appelNoteFin(), s.p.noteFin));
+            ajouter(cible, libelleNoteFin(s.p.noteFin),
+                    avecStyle(attributsTexte(eleve).with(AttributsVL::appelNoteFin(), s.p.noteFin)));
         }
     } else if (estNom(n, "ruby")) {
         // The base text stays in the line; the annotation above it is not shown. Its run (its
@@ -677,7 +746,7 @@ void Lecture::lireDansSegment(Element e, const char *n, SegmentLu &s)
                 marqueNoteLue = true;
             PropsTexte eleve = s.props;
             eleve.position = 1;
-            ajouter(cible, QString::number(s.p.noteCourante), attributsTexte(eleve));
+            ajouter(cible, QString::number(s.p.noteCourante), avecStyle(attributsTexte(eleve)));
         }
     }
 }
@@ -791,6 +860,6 @@ void Lecture::lireAppelNote(Element reference, SegmentLu &s)
         s.appelPropre = noteAppelee(*id, true, texteMarque);
         s.courants = s.courants.with(AttributsVL::appelNote(), *s.appelPropre);
     } else {
-        ajouterAppel(appelNote(*id, s.props), s.env, s.cible);
+        ajouterAppel(avecStyleDuRun(appelNote(*id, s.props), s.format->style), s.env, s.cible);
     }
 }

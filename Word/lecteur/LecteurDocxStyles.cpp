@@ -147,6 +147,7 @@ void Lecture::lireStyles()
 
     const std::vector<Element> elements = enfantsNommes("style", racine);
     QHash<QString, qsizetype> placesConservees; // table style id → its place in stylesTableau
+    QHash<QString, qsizetype> placesGardees;    // other style id → its place in stylesGardes
     for (Element e : elements) {
         const auto id = attribut("styleId", e);
         if (!id || id->size() > NomMax)
@@ -176,6 +177,17 @@ void Lecture::lireStyles()
             } else if (!xml.isEmpty()) {
                 placesConservees.insert(*id, resultat.stylesTableau.size());
                 resultat.stylesTableau.append(StyleTableauConserve{*id, xml});
+            }
+        }
+        if (s.type != u"paragraph" && s.type != u"table") {
+            // A character or list style, kept as written to be written back (the last
+            // definition of an identifier at the place of the first).
+            StyleConserve garde{*id, s.type, XmlConserve::creer(xmlConserve(e))};
+            if (const auto deja = placesGardees.constFind(*id); deja != placesGardees.constEnd()) {
+                stylesGardes[size_t(*deja)] = std::move(garde);
+            } else if (!garde.xml->xmlBrut().isEmpty()) {
+                placesGardees.insert(*id, qsizetype(stylesGardes.size()));
+                stylesGardes.push_back(std::move(garde));
             }
         }
         styles[*id] = s;

@@ -30,6 +30,8 @@ VELMORA_NOM_ATTRIBUT(finDeLigneGardee, "vl.finDeLigneGardee")
 VELMORA_NOM_ATTRIBUT(proprietesParagraphe, "vl.proprietesParagraphe")
 VELMORA_NOM_ATTRIBUT(proprietesSegment, "vl.proprietesSegment")
 VELMORA_NOM_ATTRIBUT(controle, "vl.controle")
+VELMORA_NOM_ATTRIBUT(styleCaractere, "vl.styleCaractere")
+VELMORA_NOM_ATTRIBUT(numerotationConservee, "vl.numerotationConservee")
 
 #undef VELMORA_NOM_ATTRIBUT
 

@@ -42,6 +42,9 @@
 //   controle()         ControleConserve  the innermost content control around the characters
 //                               (over whole paragraphs, their marks included, for one around
 //                               paragraphs)
+//   styleCaractere()   StyleCaractere  over text: the character style its run named
+//   numerotationConservee() NumerotationConservee  over a whole list paragraph: its list's
+//                               levels as the numbering defined them
 //
 //   texte.addAttribute(AttributsVL::commentaire(), 3, plage);
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
@@ -71,6 +74,8 @@ const QString &finDeLigneGardee(); // "vl.finDeLigneGardee"
 const QString &proprietesParagraphe(); // "vl.proprietesParagraphe"
 const QString &proprietesSegment();    // "vl.proprietesSegment"
 const QString &controle();         // "vl.controle"
+const QString &styleCaractere();   // "vl.styleCaractere"
+const QString &numerotationConservee(); // "vl.numerotationConservee"
 // The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file,
 // a passage kept from a file, a line feed kept from a file):
 // text typed beside such a character never takes them.

@@ -254,6 +254,31 @@ QString ControleConserve::description() const
     return QStringLiteral("ControleConserve(%1)").arg(m_d.numero);
 }
 
+bool StyleCaractere::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const StyleCaractere *>(&other);
+    return o && *o == *this;
+}
+
+QString StyleCaractere::description() const
+{
+    return QStringLiteral("StyleCaractere(%1)").arg(m_d.id);
+}
+
+bool NumerotationConservee::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const NumerotationConservee *>(&other);
+    return o && *o == *this;
+}
+
+size_t NumerotationConservee::hash() const
+{
+    size_t h = 0;
+    for (const std::optional<Niveau> &n : m_niveaux)
+        h = qHashMulti(h, n && n->xml ? n->xml->hash() : 0);
+    return h;
+}
+
 bool ProprietesGardees::isEqual(const AttributeObject &other) const
 {
     const auto *o = dynamic_cast<const ProprietesGardees *>(&other);

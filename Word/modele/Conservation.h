@@ -424,6 +424,112 @@ private:
 };
 using ProprietesGardeesPtr = std::shared_ptr<const ProprietesGardees>;
 
+// The character style a received run named (its w:rStyle), over the run's characters: written
+// back naming it while the document keeps that style (ConservationDocument::styles), the run's
+// own formatting written as it differs from what the style gives it. `avant` is what the text had
+// from its paragraph before the style, `avec` what it had with it, and `donne` which formatting
+// the style sets (Aspect values), whatever the paragraph gave. A link's style gave the text
+// nothing (the views show links their own way): it is written only while the text is a link.
+class StyleCaractere final : public AttributeObject {
+public:
+    enum Aspect : unsigned {
+        Police = 1u << 0,
+        Taille = 1u << 1,
+        Gras = 1u << 2,
+        Italique = 1u << 3,
+        Soulignement = 1u << 4,
+        Barre = 1u << 5,
+        Couleur = 1u << 6,
+        Fond = 1u << 7,
+        Position = 1u << 8,
+        Majuscules = 1u << 9,
+        PetitesCapitales = 1u << 10,
+        Espacement = 1u << 11,
+        Decalage = 1u << 12,
+        Masque = 1u << 13,
+        Effets = 1u << 14,
+    };
+    struct Donnees {
+        QString id;
+        Attributes avant;
+        Attributes avec;
+        unsigned donne = 0;
+        bool lien = false;
+        bool operator==(const Donnees &) const = default;
+    };
+    explicit StyleCaractere(Donnees d) : m_d(std::move(d)) {}
+    static std::shared_ptr<const StyleCaractere> creer(Donnees d)
+    {
+        return std::make_shared<const StyleCaractere>(std::move(d));
+    }
+    const Donnees &donnees() const { return m_d; }
+    const QString &id() const { return m_d.id; }
+
+    bool operator==(const StyleCaractere &o) const { return m_d == o.m_d; }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override { return qHash(m_d.id); }
+    QString description() const override;
+
+private:
+    Donnees m_d;
+};
+using StyleCaracterePtr = std::shared_ptr<const StyleCaractere>;
+
+// The levels of a received list as its numbering defined them, on the paragraphs of that list:
+// each level's w:lvl as it came, what the text's lists make of it, its start and label text as
+// written, its indents (points, the first line's relative to the left one, as read) and its own
+// tab stops. A level the saved list still numbers and indents so is written back as it came, and
+// the paragraphs' tab stops that are their level's are the level's, not theirs.
+class NumerotationConservee final : public AttributeObject {
+public:
+    struct Niveau {
+        XmlConservePtr xml;
+        TextList::Level defini;
+        int debut = 1;
+        QString texte;
+        double gauche = 0;
+        double premiere = 0;
+        QList<TextTab> tabs;
+        bool operator==(const Niveau &o) const
+        {
+            return memeValeur(xml, o.xml) && defini == o.defini && debut == o.debut && texte == o.texte
+                && gauche == o.gauche && premiere == o.premiere && tabs == o.tabs;
+        }
+    };
+    static constexpr int Niveaux = 9;
+    explicit NumerotationConservee(std::array<std::optional<Niveau>, Niveaux> niveaux) : m_niveaux(std::move(niveaux)) {}
+    const std::optional<Niveau> &niveau(int i) const
+    {
+        static const std::optional<Niveau> aucun;
+        return i >= 0 && i < Niveaux ? m_niveaux[size_t(i)] : aucun;
+    }
+
+    bool operator==(const NumerotationConservee &o) const { return m_niveaux == o.m_niveaux; }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override;
+    QString description() const override { return QStringLiteral("NumerotationConservee"); }
+
+private:
+    std::array<std::optional<Niveau>, Niveaux> m_niveaux;
+};
+using NumerotationConserveePtr = std::shared_ptr<const NumerotationConservee>;
+
+// A style of a received package that the model holds nothing of (a character style, a list
+// style…): its w:style element as it came, written back unchanged, a list style's w:numPr
+// under the number the saved package gives its list (`liste`, the outermost list it names,
+// compared by identity, and `niveau`; null when it names none).
+struct StyleConserve {
+    QString id;
+    QString type;
+    XmlConservePtr xml;
+    TextListPtr liste;
+    int niveau = 0;
+    bool operator==(const StyleConserve &o) const
+    {
+        return id == o.id && type == o.type && memeValeur(xml, o.xml) && liste == o.liste && niveau == o.niveau;
+    }
+};
+
 // The properties of one section (its w:sectPr) as they came.
 class SectionConservee {
 public:
@@ -534,6 +640,8 @@ struct ConservationDocument {
         }
     };
     std::optional<Defauts> defauts;
+    // Its styles that the model holds nothing of (character and list styles), in their order.
+    std::vector<StyleConserve> styles;
     // Parts of the package that Velmora neither reads nor makes, with the relationships that
     // named them: the main document's (its theme, web settings, custom XML data…) and the
     // package's (its thumbnail). Written back as they came.
@@ -546,6 +654,7 @@ struct ConservationDocument {
             && memeValeur(variables, o.variables) && memeValeur(langue, o.langue) && proprietes == o.proprietes
             && paragrapheParDefaut == o.paragrapheParDefaut && defauts == o.defauts
             && relationsDocument == o.relationsDocument && relationsPaquet == o.relationsPaquet
+            && styles == o.styles
             && std::equal(reglages.begin(), reglages.end(), o.reglages.begin(), o.reglages.end(),
                           [](const auto &a, const auto &b) { return a.first == b.first && memeValeur(a.second, b.second); })
             && modeCompatibilite == o.modeCompatibilite;
@@ -554,7 +663,7 @@ struct ConservationDocument {
     {
         return !sectionFinale && notesFin.isEmpty() && formatNotesFin.isEmpty() && !pagesPairesEtImpaires
             && !variables && !langue && proprietes.estVide() && !paragrapheParDefaut && !defauts
-            && relationsDocument.empty() && relationsPaquet.empty() && reglages.empty();
+            && relationsDocument.empty() && relationsPaquet.empty() && reglages.empty() && styles.empty();
     }
 };
 // Shared, and compared by the value it points to.

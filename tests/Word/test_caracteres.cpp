@@ -232,19 +232,20 @@ TEST(Caracteres, DesStylesDeCaractereEtDeParagraphe)
     EXPECT_TRUE(d.corps.attributes(int(d.corps.string().indexOf(QStringLiteral("montre"))) + 6).value(Attr::Hidden).toBool());
     EXPECT_FALSE(attributsDe(d.corps, QStringLiteral("montre")).contains(Attr::Hidden));
 
-    // The character style's on the runs themselves (the writer keeps no character style); the
-    // paragraph style written back as it came, its paragraphs' runs and marks with nothing of
-    // their own; read again alike.
+    // The character style's runs go on naming it, with nothing of it written again on them but
+    // what a run turned off; the paragraph style written back as it came, its paragraphs' runs
+    // and marks with nothing of their own; read again alike.
     ecrivaintest::Paquet paquet(d);
     const pugi::xml_document &xml = paquet.xml(QStringLiteral("word/document.xml"));
-    EXPECT_EQ(rPrEcrit(xml, "styleCar"), R"(<w:smallCaps/><w:position w:val="6"/><w:u w:val="dash"/><w:em w:val="dot"/>)");
+    EXPECT_EQ(rPrEcrit(xml, "styleCar"), R"(<w:rStyle w:val="Petit"/>)");
+    EXPECT_EQ(rPrEcrit(xml, "sansPetites"), R"(<w:rStyle w:val="Petit"/><w:smallCaps w:val="0"/><w:u w:val="none"/>)");
     EXPECT_EQ(rPrEcrit(xml, "stylePara"), "");
     EXPECT_FALSE(ecrivaintest::un(xml, "//w:p[2]/w:pPr/w:rPr/w:vanish"));
     EXPECT_EQ(ecrivaintest::xmlDe(ecrivaintest::un(paquet.xml(QStringLiteral("word/styles.xml")),
                                                    "//w:style[@w:styleId='Cache']/w:rPr")),
               R"(<w:rPr><w:vanish/><w:spacing w:val="40"/><w:dstrike/></w:rPr>)");
     const DocumentTexte relu = LecteurDocx::lireOctets(paquet.octets);
-    for (const char *mot : {"stylePara", "montre"})
+    for (const char *mot : {"styleCar", "sansPetites", "stylePara", "montre"})
         EXPECT_EQ(attributsDe(relu.corps, QString::fromLatin1(mot)).without(AttributsVL::styleParagraphe()).without(Attr::ParagraphStyle),
                   attributsDe(d.corps, QString::fromLatin1(mot)).without(AttributsVL::styleParagraphe()).without(Attr::ParagraphStyle))
             << mot;

@@ -447,10 +447,10 @@ TEST(EcrivainDocxRecus, NoteAvecSaPropreMarque)
 
 TEST(EcrivainDocxRecus, LaMarquePropreDUneNoteOuvreSonTexteCommeUnNumero)
 {
-    // The mark a note is called by opens its text, as a number opens a numbered note: raised,
-    // and written back in the note reference style (so the mark comes back raised, not as a
-    // plain "*" before the text), however the file set it (LibreOffice puts it in a character
-    // style of its own that the package leaves empty).
+    // The mark a note is called by opens its text, as a number opens a numbered note: raised
+    // (so the mark comes back raised, not as a plain "*" before the text), however the file set
+    // it, and in the character style it named (LibreOffice puts it in one of its own that the
+    // package leaves empty), else in the note reference style.
     const QString styles = s(R"(<w:style w:type="character" w:styleId="FootnoteCharacters"><w:name w:val="Footnote Characters"/><w:rPr></w:rPr></w:style>)");
     const QString appel = s(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:customMarkFollows="1" w:id="2"/><w:t>%1</w:t></w:r>)");
     struct Cas {
@@ -458,10 +458,12 @@ TEST(EcrivainDocxRecus, LaMarquePropreDUneNoteOuvreSonTexteCommeUnNumero)
         QString marque;
         QString debutNote; // the runs that open the note's text
         bool eleve;        // its mark opens it
+        const char *style = "FootnoteReference"; // the mark's written
     };
     const Cas cas[] = {
         {"in an empty character style, then a tab", s("*"),
-         s(R"(<w:r><w:rPr><w:rStyle w:val="FootnoteCharacters"/></w:rPr><w:t>*</w:t></w:r><w:r><w:tab/><w:t>Propre.</w:t></w:r>)"), true},
+         s(R"(<w:r><w:rPr><w:rStyle w:val="FootnoteCharacters"/></w:rPr><w:t>*</w:t></w:r><w:r><w:tab/><w:t>Propre.</w:t></w:r>)"), true,
+         "FootnoteCharacters"},
         {"raised by the run, in the run of the text", s("*"),
          s(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:t>*</w:t></w:r><w:r><w:t xml:space="preserve"> Propre.</w:t></w:r>)"), true},
         {"plain, one run with the text", s("†"), s(R"(<w:r><w:t xml:space="preserve">† Propre.</w:t></w:r>)"), true},
@@ -486,7 +488,7 @@ TEST(EcrivainDocxRecus, LaMarquePropreDUneNoteOuvreSonTexteCommeUnNumero)
         const auto premier = un(n, "//w:footnote[not(@w:type)]/w:p/w:r");
         ASSERT_TRUE(premier);
         if (c.eleve) {
-            EXPECT_EQ(attr(premier.child("w:rPr").child("w:rStyle"), "w:val"), "FootnoteReference");
+            EXPECT_EQ(attr(premier.child("w:rPr").child("w:rStyle"), "w:val"), c.style);
             EXPECT_EQ(attr(premier.child("w:rPr").child("w:vertAlign"), "w:val"), "superscript");
             EXPECT_EQ(s(premier.child("w:t").text().get()), c.marque);
             EXPECT_FALSE(premier.child("w:tab")); // the rest of the text in the runs after it

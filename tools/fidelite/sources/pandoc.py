@@ -222,4 +222,11 @@ def documents():
            "Texte[^1] et suite[^2].\n\n" + prose(2) + "\n\n[^1]: Une note dans le style du document.\n[^2]: Une autre note.\n",
            ref=reference(styles=styles_notes, section=A4))
 
+    ajoute("pandoc-styles-caracteres", "du code en ligne (style Verbatim Char), deux liens (style Hyperlink du document de "
+           "référence : couleur d’accent, sans soulignement) et deux appels de note (style Footnote Reference)",
+           "La fonction `calculer()` suit le [guide en ligne](https://example.org/guide) et la "
+           "[page du projet](https://example.org/projet)[^1].\n\n" + prose(2) +
+           "\n\nVoir aussi `total = sum(depenses)` et la seconde note[^2].\n\n"
+           "[^1]: Consultés en mars.\n[^2]: Voir l’annexe.\n", ref=A4_SEUL)
+
     return docs

@@ -564,6 +564,46 @@ def documents():
         prose(d, 1)
         return d
 
+    @doc("pydocx-styles-caracteres", "des mots dans les styles de caractère du modèle : Strong, Emphasis, Intense Emphasis, "
+         "Subtle Reference, Book Title, l’un mis en gras en plus de son style")
+    def _():
+        d = nouveau()
+        for texte, style in (("fort", "Strong"), ("accentué", "Emphasis"), ("très accentué", "Intense Emphasis"),
+                             ("référence discrète", "Subtle Reference"), ("Titre d’ouvrage", "Book Title")):
+            p = d.add_paragraph("Un mot ")
+            p.add_run(texte, style)
+            p.add_run(" dans une phrase.")
+        p = d.add_paragraph("Et un mot ")
+        p.add_run("accentué et gras", "Emphasis").bold = True
+        p.add_run(" à la fois.")
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-listes-retraits", "un plan (A., A.1.) dont les numéros sont suivis d’une espace, chaque niveau avec une "
+         "tabulation de numéro à 0 et son retrait (second niveau : texte à 907 twips, numéro 454 avant)")
+    def _():
+        d = nouveau()
+        numerotation = d.part.numbering_part.element
+
+        def niveau(i, format_, texte, gauche):
+            return (f'<w:lvl w:ilvl="{i}"><w:start w:val="1"/><w:numFmt w:val="{format_}"/><w:suff w:val="space"/>'
+                    f'<w:lvlText w:val="{texte}"/><w:lvlJc w:val="left"/><w:pPr><w:tabs><w:tab w:val="num" w:pos="0"/></w:tabs>'
+                    f'<w:ind w:left="{gauche}" w:hanging="454"/></w:pPr></w:lvl>')
+        numerotation.insert(0, parse_xml(f'<w:abstractNum {W} w:abstractNumId="95"><w:multiLevelType w:val="multilevel"/>'
+                                         + niveau(0, "upperLetter", "%1.", 454) + niveau(1, "decimal", "%1.%2.", 907)
+                                         + '</w:abstractNum>'))
+        numerotation.append(parse_xml(f'<w:num {W} w:numId="95"><w:abstractNumId w:val="95"/></w:num>'))
+
+        def element(texte, ilvl=0):
+            p = d.add_paragraph(texte)
+            p._p.get_or_add_pPr().insert(0, parse_xml(f'<w:numPr {W}><w:ilvl w:val="{ilvl}"/><w:numId w:val="95"/></w:numPr>'))
+        d.add_paragraph("Plan du rapport :")
+        for texte, ilvl in (("Les comptes de l’année", 0), ("les dépenses de fonctionnement", 1), ("les recettes", 1),
+                            ("Les projets", 0), ("le préau de l’école", 1), ("la fête de juin", 1)):
+            element(texte, ilvl)
+        prose(d, 1)
+        return d
+
     @doc("pydocx-soulignements", "soulignements double, pointillé, tirets, ondulé, épais et mot à mot")
     def _():
         d = nouveau()
