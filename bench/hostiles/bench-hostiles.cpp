@@ -12,9 +12,8 @@
 //     writer would refuse to save it (runs_1000000_refused: 1, runs_1000000_open_ms).
 // Prints "name: value" lines. `bench-hostiles --sections-seules` runs (1) alone.
 
-#include "Word/zip/ZipEcriture.h"
-
 #include "bench/common/Programme.h"
+#include "tools/docx-mutants/Mutants.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,78 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-const QByteArray EspacesNoms = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-
-QByteArray paragraphe(const QByteArray &texte, const QByteArray &pPr = QByteArray())
-{
-    return "<w:p>" + (pPr.isEmpty() ? QByteArray() : "<w:pPr>" + pPr + "</w:pPr>") + "<w:r><w:t xml:space=\"preserve\">"
-           + texte + "</w:t></w:r></w:p>";
-}
-
-// A package: its main document's body, its other parts, and the main document's relationships.
-QByteArray paquet(const QByteArray &corps, const QList<QPair<QString, QByteArray>> &autres, const QByteArray &relations)
-{
-    ZipEcriture z(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
-    z.ajouter(QStringLiteral("[Content_Types].xml"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
-    z.ajouter(QStringLiteral("_rels/.rels"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-              "Target=\"word/document.xml\"/></Relationships>");
-    z.ajouter(QStringLiteral("word/document.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
-                                                        + EspacesNoms + "><w:body>" + corps + "</w:body></w:document>");
-    z.ajouter(QStringLiteral("word/_rels/document.xml.rels"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                  + relations + "</Relationships>");
-    for (const auto &p : autres)
-        z.ajouter(p.first, p.second);
-    return z.terminer();
-}
-
-QByteArray sections(int n)
-{
-    QByteArray corps, relations;
-    QList<QPair<QString, QByteArray>> autres;
-    for (int i = 0; i < n; ++i) {
-        const QByteArray k = QByteArray::number(i);
-        autres.append({QStringLiteral("word/header%1.xml").arg(i), "<w:hdr " + EspacesNoms + ">" + paragraphe("En-tête " + k) + "</w:hdr>"});
-        autres.append({QStringLiteral("word/footer%1.xml").arg(i), "<w:ftr " + EspacesNoms + ">" + paragraphe("Pied " + k) + "</w:ftr>"});
-        relations += "<Relationship Id=\"h" + k + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
-                     "Target=\"header" + k + ".xml\"/><Relationship Id=\"f" + k
-                     + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer" + k + ".xml\"/>";
-        const QByteArray sect = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"h" + k
-                                + "\"/><w:footerReference w:type=\"default\" r:id=\"f" + k
-                                + "\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-                                  "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
-        corps += i + 1 < n ? paragraphe("Section " + k, sect) : paragraphe("Section " + k) + sect;
-    }
-    return paquet(corps, autres, relations);
-}
-
-QByteArray styles(int n, bool boucle)
-{
-    QByteArray definitions, corps;
-    for (int i = 0; i < n; ++i)
-        definitions += "<w:style w:type=\"paragraph\" w:styleId=\"S" + QByteArray::number(i) + "\"><w:basedOn w:val=\"S"
-                       + QByteArray::number(boucle ? (i + 1) % n : i + 1) + "\"/><w:rPr><w:sz w:val=\""
-                       + QByteArray::number(16 + i % 20) + "\"/></w:rPr></w:style>";
-    for (int k = 0; k < 100; ++k)
-        corps += paragraphe("Paragraphe", "<w:pStyle w:val=\"S" + QByteArray::number(boucle ? k * (n / 100) : 0) + "\"/>");
-    return paquet(corps, {{QStringLiteral("word/styles.xml"), "<w:styles " + EspacesNoms + ">" + definitions + "</w:styles>"}},
-                  "<Relationship Id=\"rIdS\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                  "Target=\"styles.xml\"/>");
-}
-
-QByteArray runs(int n)
-{
-    const QByteArray deux = "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">a </w:t></w:r>"
-                            "<w:r><w:t xml:space=\"preserve\">b </w:t></w:r>";
-    return paquet("<w:p>" + deux.repeated(n / 2) + "</w:p>", {}, QByteArray());
-}
 
 bool ecrire(const QString &chemin, const QByteArray &octets)
 {
@@ -124,7 +51,7 @@ int main(int argc, char **argv)
     for (int t = 0; t < 3; ++t) {
         const int n = tailles[t];
         const QString f = chemin(QStringLiteral("sections-%1.docx").arg(n));
-        ecrire(f, sections(n));
+        ecrire(f, Mutants::sectionsAvecEnTetes(n));
         const QByteArray base = "sections_" + QByteArray::number(n);
         const double lu = etape(base + "_read", QStringLiteral("docx-dump"), {QStringLiteral("--no-output"), f}).ms;
         const double enregistre =
@@ -144,16 +71,16 @@ int main(int argc, char **argv)
         return 0;
 
     // (2) Styles based on each other.
-    ecrire(chemin(QStringLiteral("chaine.docx")), styles(40000, false));
+    ecrire(chemin(QStringLiteral("chaine.docx")), Mutants::stylesEnChaine(40000, false));
     etape("styles_chain_40000_read", QStringLiteral("docx-dump"), {QStringLiteral("--no-output"), chemin(QStringLiteral("chaine.docx"))});
     etape("styles_chain_40000_save", QStringLiteral("docx-roundtrip"),
           {chemin(QStringLiteral("chaine.docx")), chemin(QStringLiteral("copie.docx"))});
-    ecrire(chemin(QStringLiteral("boucle.docx")), styles(100000, true));
+    ecrire(chemin(QStringLiteral("boucle.docx")), Mutants::stylesEnChaine(100000, true));
     etape("styles_loop_100000_save", QStringLiteral("docx-roundtrip"),
           {chemin(QStringLiteral("boucle.docx")), chemin(QStringLiteral("copie.docx"))});
 
     // (3) A million runs: refused as it opens.
-    ecrire(chemin(QStringLiteral("runs.docx")), runs(1000000));
+    ecrire(chemin(QStringLiteral("runs.docx")), Mutants::passagesAlternes(1000000));
     const Programme::Execution e =
         etape("runs_1000000_open", QStringLiteral("docx-dump"), {QStringLiteral("--no-output"), chemin(QStringLiteral("runs.docx"))});
     std::printf("runs_1000000_refused: %d\n", e.ok ? 0 : 1);

@@ -576,6 +576,46 @@ QByteArray imageEnLigne(const QByteArray &id, qint64 cx, qint64 cy)
 
 } // namespace
 
+QByteArray sectionsAvecEnTetes(int n)
+{
+    QByteArray corps, relations;
+    QList<QPair<QString, QByteArray>> parties;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        parties.append({QStringLiteral("word/header%1.xml").arg(i), "<w:hdr " + EspacesNoms + ">" + paragraphe("En-tête " + k) + "</w:hdr>"});
+        parties.append({QStringLiteral("word/footer%1.xml").arg(i), "<w:ftr " + EspacesNoms + ">" + paragraphe("Pied " + k) + "</w:ftr>"});
+        relations += "<Relationship Id=\"h" + k + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+                     "Target=\"header" + k + ".xml\"/><Relationship Id=\"f" + k
+                     + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer" + k + ".xml\"/>";
+        const QByteArray sect = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"h" + k
+                                + "\"/><w:footerReference w:type=\"default\" r:id=\"f" + k
+                                + "\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                                  "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+        corps += i + 1 < n ? "<w:p><w:pPr>" + sect + "</w:pPr><w:r><w:t>Section " + k + "</w:t></w:r></w:p>"
+                           : paragraphe("Section " + k) + sect;
+    }
+    return paquetDe(corps, parties, relations);
+}
+
+QByteArray stylesEnChaine(int n, bool boucle)
+{
+    QByteArray styles, corps;
+    for (int i = 0; i < n; ++i)
+        styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + QByteArray::number(i) + "\"><w:basedOn w:val=\"S"
+                  + QByteArray::number(boucle ? (i + 1) % n : i + 1) + "\"/><w:rPr><w:sz w:val=\""
+                  + QByteArray::number(8 + i % 60) + "\"/></w:rPr></w:style>";
+    for (int k = 0; k < 100; ++k)
+        corps += "<w:p><w:pPr><w:pStyle w:val=\"S" + QByteArray::number(boucle ? k * (n / 100) : 0) + "\"/></w:pPr><w:r><w:t>"
+                 + (boucle ? "boucle" : "profond") + "</w:t></w:r></w:p>";
+    return paquetDe(corps, {{QStringLiteral("word/styles.xml"), partieStyles(styles)}});
+}
+
+QByteArray passagesAlternes(int n)
+{
+    return paquetDe("<w:p>" + QByteArray("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">a </w:t></w:r>"
+                                         "<w:r><w:t xml:space=\"preserve\">b </w:t></w:r>").repeated(n / 2) + "</w:p>");
+}
+
 QList<Hostile> hostiles()
 {
     QList<Hostile> r;
@@ -649,57 +689,23 @@ QList<Hostile> hostiles()
                          {{QStringLiteral("word/footnotes.xml"),
                            "<w:footnotes " + EspacesNoms + ">" + notes + "</w:footnotes>"}}));
     }
-    {
-        // Styles based on each other: a chain of 40 000 under 100 paragraphs in its deepest, and
-        // a loop of 50 000 with 100 paragraphs each in one of them. Every lookup of a style's
-        // chain, read or saved, climbs it once, and no further than a chain goes.
-        const auto chaineDeStyles = [](int n, bool boucle) {
-            QByteArray styles;
-            for (int i = 0; i < n; ++i)
-                styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + QByteArray::number(i) + "\"><w:basedOn w:val=\"S"
-                          + QByteArray::number(boucle ? (i + 1) % n : i + 1) + "\"/><w:rPr><w:sz w:val=\""
-                          + QByteArray::number(8 + i % 60) + "\"/></w:rPr></w:style>";
-            return styles;
-        };
-        QByteArray profonds, repartis;
-        for (int k = 0; k < 100; ++k) {
-            profonds += "<w:p><w:pPr><w:pStyle w:val=\"S0\"/></w:pPr><w:r><w:t>profond</w:t></w:r></w:p>";
-            repartis += "<w:p><w:pPr><w:pStyle w:val=\"S" + QByteArray::number(k * 500) + "\"/></w:pPr><w:r><w:t>boucle</w:t></w:r></w:p>";
-        }
-        ajouter("chaine-de-40000-styles", paquetDe(profonds, {{QStringLiteral("word/styles.xml"), partieStyles(chaineDeStyles(40000, false))}}));
-        ajouter("boucle-de-50000-styles", paquetDe(repartis, {{QStringLiteral("word/styles.xml"), partieStyles(chaineDeStyles(50000, true))}}));
-    }
+    // Styles based on each other: a chain of 40 000 under 100 paragraphs in its deepest, and a
+    // loop of 50 000 with 100 paragraphs each in one of them. Every lookup of a style's chain,
+    // read or saved, climbs it once, and no further than a chain goes.
+    ajouter("chaine-de-40000-styles", stylesEnChaine(40000, false));
+    ajouter("boucle-de-50000-styles", stylesEnChaine(50000, true));
     // A reference to the null character in a text, which no XML document may hold: refused,
     // never read up to it alone.
     ajouter("caractere-nul-dans-le-texte", paquetDe(paragraphe("avant&#0;apres")));
-    ajouter("100000-passages-en-gras-alterne",
-            paquetDe("<w:p>" + QByteArray("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">a </w:t></w:r>"
-                                          "<w:r><w:t xml:space=\"preserve\">b </w:t></w:r>").repeated(50000) + "</w:p>"));
+    ajouter("100000-passages-en-gras-alterne", passagesAlternes(100000));
     ajouter("20000-tabulations-dans-un-paragraphe",
             paquetDe("<w:p>" + QByteArray("<w:r><w:t>•</w:t><w:tab/></w:r>").repeated(20000) + "</w:p>"));
     ajouter("10000-taquets",
             paquetDe("<w:p><w:pPr><w:tabs>" + QByteArray("<w:tab w:val=\"left\" w:pos=\"1\"/>").repeated(10000) + "</w:tabs></w:pPr>"
                      + QByteArray("<w:r><w:tab/><w:t>x</w:t></w:r>").repeated(2000) + "</w:p>"));
-    {
-        // Sections, each with its header and footer of its own: read and laid out in work that
-        // grows with their number.
-        QByteArray corps, relations;
-        QList<QPair<QString, QByteArray>> parties;
-        const int n = 2000;
-        for (int i = 0; i < n; ++i) {
-            const QByteArray k = QByteArray::number(i);
-            parties.append({QStringLiteral("word/header%1.xml").arg(i), "<w:hdr " + EspacesNoms + ">" + paragraphe("En-tête " + k) + "</w:hdr>"});
-            parties.append({QStringLiteral("word/footer%1.xml").arg(i), "<w:ftr " + EspacesNoms + ">" + paragraphe("Pied " + k) + "</w:ftr>"});
-            relations += "<Relationship Id=\"h" + k + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
-                         "Target=\"header" + k + ".xml\"/><Relationship Id=\"f" + k
-                         + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer" + k + ".xml\"/>";
-            const QByteArray sect = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"h" + k + "\"/><w:footerReference "
-                                    "w:type=\"default\" r:id=\"f" + k + "\"/></w:sectPr>";
-            corps += i + 1 < n ? "<w:p><w:pPr>" + sect + "</w:pPr><w:r><w:t>Section " + k + "</w:t></w:r></w:p>"
-                               : paragraphe("Section " + k) + sect;
-        }
-        ajouter("2000-sections-chacune-ses-en-tetes", paquetDe(corps, parties, relations));
-    }
+    // Sections, each with its header and footer of its own: read and laid out in work that grows
+    // with their number.
+    ajouter("2000-sections-chacune-ses-en-tetes", sectionsAvecEnTetes(2000));
     // The large constructs of real documents.
     {
         const auto cellule = [](const QByteArray &texte) {

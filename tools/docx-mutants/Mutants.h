@@ -52,4 +52,14 @@ struct Hostile {
 };
 QList<Hostile> hostiles();
 
+// Documents of a chosen size, for the packages above and for the benchmarks that measure how the
+// work grows with it.
+// `n` sections, each with its own header and footer part.
+QByteArray sectionsAvecEnTetes(int n);
+// `n` paragraph styles each based on the next (the last on none; with `boucle`, on the first),
+// 100 paragraphs in the deepest, or spread over the loop.
+QByteArray stylesEnChaine(int n, bool boucle);
+// One paragraph of `n` runs, bold and plain in turn.
+QByteArray passagesAlternes(int n);
+
 } // namespace Mutants
