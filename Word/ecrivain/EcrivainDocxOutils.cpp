@@ -115,7 +115,16 @@ std::optional<QString> hexa(const QColor &couleur)
             v = 1;
         return int(arrondi(v * 255.0, 0));
     };
-    return QString::asprintf("%02X%02X%02X", composante(r), composante(g), composante(b));
+    // Written by hand: a colour is written for every paragraph and run of a long document, and
+    // formatting it through a printf cost more than the rest of an empty paragraph's writing.
+    static constexpr char chiffres[] = "0123456789ABCDEF";
+    QString x(6, Qt::Uninitialized);
+    QChar *c = x.data();
+    for (const int v : {composante(r), composante(g), composante(b)}) {
+        *c++ = QLatin1Char(chiffres[(v >> 4) & 0xF]);
+        *c++ = QLatin1Char(chiffres[v & 0xF]);
+    }
+    return x;
 }
 
 std::optional<QString> hexa(const std::optional<QColor> &couleur)
